@@ -1,0 +1,19 @@
+#include "catalog/catalog_file.hpp"
+
+#include "lib/storage.hpp"
+
+namespace pnj::catalog {
+
+std::expected<std::filesystem::path, std::string> catalog_path() {
+    auto folder = storage::cache_folder();
+    if (!folder) return std::unexpected(folder.error());
+    return *folder / "catalog.json";
+}
+
+std::expected<std::optional<std::string>, std::string> load_catalog_text() { return storage::load_document_text(catalog_path()); }
+
+std::expected<void, std::string> save_catalog(const nlohmann::ordered_json& document) {
+    return storage::save_document(catalog_path(), document.dump());
+}
+
+}  // namespace pnj::catalog

@@ -1,0 +1,20 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace pnj::catalog {
+
+std::expected<std::filesystem::path, std::string> catalog_path();
+
+// The stored catalog as JSON text, checked to be JSON without building it; nothing when
+// none is stored or it cannot be read.
+std::expected<std::optional<std::string>, std::string> load_catalog_text();
+
+// Written compact, member order as given.
+std::expected<void, std::string> save_catalog(const nlohmann::ordered_json& document);
+
+}  // namespace pnj::catalog

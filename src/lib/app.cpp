@@ -1,0 +1,157 @@
+#include "lib/app.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include <pnj/build_config.hpp>
+
+#include "lib/commands.hpp"
+#include "lib/embedded_assets.hpp"
+#include "lib/page_policy.hpp"
+#include "lib/storage.hpp"
+#include "lib/update_ready.hpp"
+#include "lib/worker_pool.hpp"
+#include "overlay/window_control.hpp"
+#include "platform/services.hpp"
+#include "platform/shell.hpp"
+#if PNJ_HAVE_PORTRAITS
+#include "portraits/portrait_service.hpp"
+#endif
+#include "updates/restart.hpp"
+#include "updates/update_task.hpp"
+
+namespace pnj {
+namespace {
+
+constexpr int hand_over_timeout_ms = 10'000;
+
+int fatal(const std::string& error) {
+    std::cerr << "error while running " << build_config::product_name << ": " << error << std::endl;
+    return 1;
+}
+
+std::string working_folder() {
+    std::error_code error;
+    auto folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
+std::expected<SchemeResponse, int> serve_page_asset(std::string_view path) {
+    auto asset = assets::find(assets::page_assets(), path);
+    if (!asset) return std::unexpected(404);
+    return SchemeResponse{200, asset->content_type, {{"Cache-Control", "no-cache"}}, std::move(asset->body)};
+}
+
+platform::WindowConfig main_window_config() {
+    return platform::WindowConfig{std::string(build_config::product_name), 300, 220, 200, 150, 0x26283A};
+}
+
+// The folder of earlier versions' portraits, replaced by "portraits-256".
+void delete_legacy_portraits(WorkerPool& workers) {
+    auto folder = storage::cache_folder();
+    if (!folder) return;
+    workers.submit([legacy = *folder / "portraits"] {
+        std::error_code ignored;
+        std::filesystem::remove_all(legacy, ignored);
+    });
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args) {
+    const auto executable = updates::current_executable_path();
+
+    auto instance = platform::SingleInstance::acquire(std::string(build_config::app_identifier), args, working_folder(),
+                                                      hand_over_timeout_ms);
+    if (instance && instance->first == platform::SingleInstance::Outcome::handed_over) return 0;
+
+    overlay::OverlayState overlay_state;
+    UpdateState update_state;
+    WorkerPool workers(2);
+    std::atomic<bool> restart_requested = false;
+    platform::Shell* shell_ptr = nullptr;
+    std::unique_ptr<CommandServices> services;
+
+    auto cache = storage::cache_folder();
+#if PNJ_HAVE_PORTRAITS
+    portraits::PortraitService portraits(portraits::default_portrait_config(cache ? std::optional(*cache) : std::nullopt));
+#endif
+
+    platform::ShellConfig config;
+    config.window = main_window_config();
+    config.content_security_policy = content_security_policy(build_config::api_base_url);
+    config.assets = serve_page_asset;
+    config.on_command = [&services](platform::CommandCall call) {
+        const std::string name = call.command;
+        auto reject = call.reject;
+        if (!services || !dispatch(std::move(call), *services)) reject("command " + name + " not found");
+    };
+    config.on_window_event = [&](platform::WindowEvent event) {
+        if (shell_ptr) overlay::handle_window_event(*shell_ptr, overlay_state, event);
+    };
+#if PNJ_HAVE_PORTRAITS
+    config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
+        portraits.handle(std::move(path), std::move(respond));
+    });
+#else
+    config.schemes.emplace_back("portrait", [](std::string, std::function<void(SchemeResponse)> respond) {
+        respond(SchemeResponse{404, "text/plain", {}, {}});
+    });
+#endif
+
+    auto shell = platform::Shell::create(std::move(config));
+    if (!shell) return fatal(shell.error());
+    platform::Shell& window = **shell;
+    shell_ptr = &window;
+
+    auto clipboard = platform::Clipboard::open();
+    services = std::make_unique<CommandServices>(CommandServices{
+        window,
+        clipboard ? std::expected<platform::Clipboard*, std::string>(clipboard->get())
+                  : std::expected<platform::Clipboard*, std::string>(std::unexpected(clipboard.error())),
+        overlay_state,
+        update_state,
+        workers,
+        [&] {
+            // Called on a worker: the geometry is written, then the loop ends the normal way.
+            overlay::save_window_bounds(overlay_state);
+            restart_requested = true;
+            window.post([&window] { window.quit(); });
+        },
+    });
+
+    if (instance && instance->second) {
+        instance->second->listen([&window](std::vector<std::string>, std::string) { overlay::reveal_window(window); });
+    }
+    auto shortcut = platform::GlobalShortcut::register_ctrl_alt('p', [&window] { overlay::toggle_overlay(window); });
+    if (!shortcut) std::cerr << build_config::product_name << ": " << shortcut.error() << std::endl;
+
+    // Start-up: restore and show the window, then the background work nobody waits for.
+    if (auto restored = overlay::restore_window(window); !restored) return fatal(restored.error());
+    updates::start_update_task(updates::default_update_config(executable, cache ? std::optional(*cache) : std::nullopt),
+                               [&window, &update_state](UpdateReady update) {
+                                   update_state.set(update);
+                                   window.post([&window, update] { window.emit("update-ready", to_json_value(update).dump()); });
+                               });
+    delete_legacy_portraits(workers);
+
+    window.run();
+
+    services.reset();
+    shortcut = std::unexpected(std::string());
+    clipboard = std::unexpected(std::string());
+    shell->reset();
+    instance = std::unexpected(std::string());  // releases the single-instance lock before any restart
+
+    if (restart_requested) {
+        const std::vector<std::string> arguments(args.begin() + (args.empty() ? 0 : 1), args.end());
+        if (auto restarted = updates::restart_into(executable, arguments); !restarted) return fatal(restarted.error());
+    }
+    return 0;
+}
+
+}  // namespace pnj

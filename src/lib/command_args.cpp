@@ -1,0 +1,52 @@
+#include "lib/command_args.hpp"
+
+
+namespace pnj {
+namespace {
+
+std::string_view type_name(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::null: return "null";
+        case ordered_json::value_t::boolean: return "a boolean";
+        case ordered_json::value_t::string: return "a string";
+        case ordered_json::value_t::array: return "an array";
+        case ordered_json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+std::string invalid(std::string_view command, std::string_view name, std::string_view reason) {
+    return "invalid args `" + std::string(name) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
+}  // namespace
+
+std::expected<ordered_json, std::string> parse_args(std::string_view command, std::string_view args_json) {
+    if (args_json.empty()) return ordered_json::object();
+    auto args = ordered_json::parse(args_json, nullptr, false);
+    if (args.is_discarded() || !args.is_object())
+        return std::unexpected("invalid args for command `" + std::string(command) + "`: the arguments must be one JSON object");
+    return args;
+}
+
+std::expected<ordered_json, std::string> take_arg(const ordered_json& args, std::string_view command,
+                                                  std::string_view name, ArgType type) {
+    const auto found = args.find(name);
+    if (found == args.end())
+        return std::unexpected(invalid(command, name, "command " + std::string(command) + " missing required key " + std::string(name)));
+    const auto& value = *found;
+    switch (type) {
+        case ArgType::any: break;
+        case ArgType::string:
+            if (!value.is_string())
+                return std::unexpected(invalid(command, name, "expected a string, found " + std::string(type_name(value))));
+            break;
+        case ArgType::number:
+            if (!value.is_number())
+                return std::unexpected(invalid(command, name, "expected a number, found " + std::string(type_name(value))));
+            break;
+    }
+    return value;
+}
+
+}  // namespace pnj

@@ -1,0 +1,22 @@
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace pnj {
+
+using ordered_json = nlohmann::ordered_json;
+
+enum class ArgType { any, string, number };
+
+// The arguments object of a call, parsed keeping member order.
+std::expected<ordered_json, std::string> parse_args(std::string_view command, std::string_view args_json);
+
+// One named argument of the expected type, or the invalid-arguments message naming the
+// argument, the command and the reason.
+std::expected<ordered_json, std::string> take_arg(const ordered_json& args, std::string_view command,
+                                                  std::string_view name, ArgType type);
+
+}  // namespace pnj

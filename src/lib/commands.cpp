@@ -1,0 +1,108 @@
+#include "lib/commands.hpp"
+
+#include <pnj/build_config.hpp>
+
+#include "catalog/catalog_file.hpp"
+#include "lib/command_args.hpp"
+#include "overlay/window_control.hpp"
+#include "settings/settings_file.hpp"
+
+namespace pnj {
+namespace {
+
+using Outcome = std::expected<std::string, std::string>;  // a JSON text, or an error message
+
+constexpr std::string_view json_null = "null";
+
+Outcome done(std::expected<void, std::string> result) {
+    if (!result) return std::unexpected(result.error());
+    return std::string(json_null);
+}
+
+void answer(platform::CommandCall& call, Outcome outcome) {
+    if (outcome) call.resolve(std::move(*outcome));
+    else call.reject(std::move(outcome.error()));
+}
+
+// Worker commands run on the pool; the answer goes back through the main loop.
+void on_worker(platform::CommandCall call, CommandServices& services, std::function<Outcome()> work) {
+    platform::Shell* shell = &services.shell;
+    services.workers.submit([call = std::move(call), shell, work = std::move(work)]() mutable {
+        auto outcome = work();
+        shell->post([call = std::move(call), outcome = std::move(outcome)]() mutable { answer(call, std::move(outcome)); });
+    });
+}
+
+std::expected<ordered_json, std::string> named_arg(const platform::CommandCall& call, std::string_view name, ArgType type) {
+    auto args = parse_args(call.command, call.args_json);
+    if (!args) return std::unexpected(args.error());
+    return take_arg(*args, call.command, name, type);
+}
+
+Outcome with_document(const platform::CommandCall& call, std::string_view name,
+                      const std::function<std::expected<void, std::string>(const ordered_json&)>& save) {
+    auto document = named_arg(call, name, ArgType::any);
+    if (!document) return std::unexpected(document.error());
+    return done(save(*document));
+}
+
+Outcome load_document(std::expected<std::optional<std::string>, std::string> text) {
+    if (!text) return std::unexpected(text.error());
+    return text->value_or(std::string(json_null));
+}
+
+}  // namespace
+
+bool dispatch(platform::CommandCall call, CommandServices& services) {
+    const std::string_view name = call.command;
+    auto& shell = services.shell;
+
+    if (name == "load_settings") {
+        answer(call, load_document(settings::load_settings_text()));
+    } else if (name == "save_settings") {
+        answer(call, with_document(call, "settings", settings::save_settings));
+    } else if (name == "load_catalog") {
+        on_worker(std::move(call), services, [] { return load_document(catalog::load_catalog_text()); });
+    } else if (name == "save_catalog") {
+        // Parsed on the worker too: the catalog is several megabytes.
+        platform::CommandCall request{call.command, std::move(call.args_json), {}, {}};
+        on_worker(std::move(call), services, [request = std::move(request)] {
+            return with_document(request, "catalog", catalog::save_catalog);
+        });
+    } else if (name == "copy_text") {
+        auto text = named_arg(call, "text", ArgType::string);
+        if (!text) return answer(call, std::unexpected(text.error())), true;
+        if (!services.clipboard) return answer(call, std::unexpected(services.clipboard.error())), true;
+        answer(call, done((*services.clipboard)->set_text(text->get<std::string>())));
+    } else if (name == "set_opacity") {
+        auto opacity = named_arg(call, "opacity", ArgType::number);
+        if (!opacity) return answer(call, std::unexpected(opacity.error())), true;
+        answer(call, done(overlay::set_opacity(shell, opacity->get<double>())));
+    } else if (name == "minimize_window") {
+        answer(call, done(overlay::minimize(shell)));
+    } else if (name == "close_window") {
+        answer(call, done(overlay::close(shell)));
+    } else if (name == "pending_update") {
+        const auto update = services.update_state.get();
+        answer(call, update ? to_json_value(*update).dump() : std::string(json_null));
+    } else if (name == "restart_to_update") {
+        auto* state = &services.update_state;
+        auto restart = services.restart_into_update;
+        on_worker(std::move(call), services, [state, restart]() -> Outcome {
+            const auto update = state->get();
+            if (!update || !update->installed) return std::unexpected(std::string(no_installed_update));
+            restart();
+            return std::string(json_null);
+        });
+    } else if (name == "open_download_page") {
+        answer(call, done(platform::open_url(std::string(build_config::download_page_url))));
+    } else if (name == "system_locale") {
+        const auto tag = platform::preferred_display_language();
+        answer(call, tag ? ordered_json(*tag).dump() : std::string(json_null));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pnj

@@ -1,0 +1,31 @@
+#pragma once
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "lib/update_ready.hpp"
+#include "lib/worker_pool.hpp"
+#include "overlay/bounds.hpp"
+#include "platform/services.hpp"
+#include "platform/shell.hpp"
+
+namespace pnj {
+
+inline constexpr std::string_view no_installed_update = "no installed update";
+
+struct CommandServices {
+    platform::Shell& shell;
+    // The clipboard, or the error that kept it from opening when the shell started.
+    std::expected<platform::Clipboard*, std::string> clipboard;
+    overlay::OverlayState& overlay_state;
+    UpdateState& update_state;
+    WorkerPool& workers;
+    // Ends the loop through the normal exit, then starts the installed executable.
+    std::function<void()> restart_into_update;
+};
+
+// Answers one call from the page. Returns false for a name this layer does not handle
+// (the bridge then rejects it); otherwise the call is answered exactly once.
+bool dispatch(platform::CommandCall call, CommandServices& services);
+
+}  // namespace pnj

@@ -1,0 +1,56 @@
+// Injected by the overlay's shell into its own page, before any page script runs.
+(() => {
+  'use strict';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.pnj) return;
+  const commands = handlers.pnj;
+  const drag = handlers.pnjDrag;
+  const listeners = new Map();
+  let nextListener = 1;
+
+  const toMessage = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
+
+  const bridge = Object.freeze({
+    invoke(command, args) {
+      // The name, a line break, then the arguments: the shell hands the JSON text on unparsed.
+      const request = `${String(command)}\n${JSON.stringify(args === undefined ? {} : args)}`;
+      return commands.postMessage(request).then(
+        (reply) => JSON.parse(reply),
+        (error) => Promise.reject(toMessage(error)),
+      );
+    },
+    listen(event, handler) {
+      const id = nextListener++;
+      listeners.set(id, { event: String(event), handler });
+      return Promise.resolve(() => {
+        listeners.delete(id);
+      });
+    },
+    startDrag() {
+      if (drag) drag.postMessage('');
+    },
+    portraitUrlPrefix: 'portrait://localhost/',
+  });
+
+  const deliver = (event, payloadJson) => {
+    let payload;
+    try {
+      payload = JSON.parse(payloadJson);
+    } catch {
+      return;
+    }
+    for (const { event: name, handler } of [...listeners.values()]) {
+      if (name === event) {
+        try {
+          handler(payload);
+        } catch (error) {
+          console.error(error);
+        }
+      }
+    }
+  };
+
+  Object.defineProperty(window, '__PNJ_BRIDGE__', { value: bridge, enumerable: false, writable: false, configurable: false });
+  Object.defineProperty(window, '__PNJ_NATIVE__', { value: true, enumerable: false, writable: false, configurable: false });
+  Object.defineProperty(window, '__PNJ_DELIVER__', { value: deliver, enumerable: false, writable: false, configurable: false });
+})();

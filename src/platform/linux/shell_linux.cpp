@@ -1,0 +1,458 @@
+// GTK 3 + WebKitGTK 4.1 shell on X11.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "lib/embedded_assets.hpp"
+#include "platform/shell.hpp"
+
+namespace pnj::platform {
+namespace {
+
+constexpr const char* app_scheme = "app";
+constexpr const char* app_origin_prefix = "app://localhost/";
+constexpr const char* page_url = "app://localhost/index.html";
+
+std::string error_text(GError* error) {
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return text;
+}
+
+bool is_own_page(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri && g_str_has_prefix(uri, app_origin_prefix);
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& answer, const std::string& csp) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(answer.body.data(), answer.body.size()),
+                                                               static_cast<gssize>(answer.body.size()), g_free);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+    if (!answer.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (!answer.content_type.empty()) soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+    if (!csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+class LinuxShell;
+
+struct SchemeBinding {
+    LinuxShell* shell;
+    SchemeHandler handler;
+};
+
+class LinuxShell final : public Shell {
+public:
+    explicit LinuxShell(ShellConfig config) : config_(std::move(config)) {}
+
+    ~LinuxShell() override {
+        if (window_) gtk_widget_destroy(window_);
+    }
+
+    std::expected<void, std::string> build() {
+        context_ = webkit_web_context_new();
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+        webkit_web_context_register_uri_scheme(context_, app_scheme, &LinuxShell::on_app_request, this, nullptr);
+        webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+        for (auto& [name, handler] : config_.schemes) {
+            auto binding = std::make_unique<SchemeBinding>(SchemeBinding{this, handler});
+            webkit_web_context_register_uri_scheme(context_, name.c_str(), &LinuxShell::on_custom_request, binding.get(), nullptr);
+            webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+            webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+            bindings_.push_back(std::move(binding));
+        }
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        auto bridge = assets::find(assets::shell_scripts(), "/bridge.js");
+        if (!bridge) return std::unexpected("the command bridge script is missing");
+        const char* allowed[] = {"app://localhost/*", nullptr};
+        WebKitUserScript* script = webkit_user_script_new(bridge->body.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+        if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "pnj", nullptr))
+            return std::unexpected("the command bridge could not be registered");
+        g_signal_connect(content, "script-message-with-reply-received::pnj", G_CALLBACK(&LinuxShell::on_command_message), this);
+        webkit_user_content_manager_register_script_message_handler(content, "pnjDrag");
+        g_signal_connect(content, "script-message-received::pnjDrag", G_CALLBACK(&LinuxShell::on_drag_message), this);
+
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
+        g_object_unref(content);
+        WebKitSettings* settings = webkit_web_view_get_settings(view_);
+        webkit_settings_set_enable_developer_extras(settings, std::getenv("PNJ_WEBVIEW_INSPECTOR") != nullptr);
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("PNJ_WEBVIEW_CONSOLE") != nullptr);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(&LinuxShell::on_decide_policy), this);
+        g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                               WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                         nullptr);
+
+        const auto& w = config_.window;
+        GdkRGBA background{((w.background_rgb >> 16) & 0xff) / 255.0, ((w.background_rgb >> 8) & 0xff) / 255.0,
+                           (w.background_rgb & 0xff) / 255.0, 1.0};
+        webkit_web_view_set_background_color(view_, &background);
+
+        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWindow* window = GTK_WINDOW(window_);
+        gtk_window_set_title(window, w.title.c_str());
+        gtk_window_set_default_size(window, w.width, w.height);
+        GdkGeometry hints{};
+        hints.min_width = w.min_width;
+        hints.min_height = w.min_height;
+        gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+        gtk_window_set_decorated(window, FALSE);
+        gtk_window_set_resizable(window, TRUE);
+        gtk_window_set_keep_above(window, TRUE);
+        gtk_window_set_focus_on_map(window, TRUE);
+        gtk_window_set_skip_taskbar_hint(window, FALSE);
+        gtk_window_stick(window);
+        gtk_widget_override_background_color(window_, GTK_STATE_FLAG_NORMAL, &background);
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        gtk_widget_show(GTK_WIDGET(view_));
+
+        g_signal_connect(window_, "realize", G_CALLBACK(&LinuxShell::on_realize), this);
+        g_signal_connect(window_, "configure-event", G_CALLBACK(&LinuxShell::on_configure), this);
+        g_signal_connect(window_, "window-state-event", G_CALLBACK(&LinuxShell::on_window_state), this);
+        g_signal_connect(window_, "delete-event", G_CALLBACK(&LinuxShell::on_delete), this);
+        g_signal_connect(window_, "destroy", G_CALLBACK(&LinuxShell::on_destroy), this);
+        gtk_widget_realize(window_);
+
+        webkit_web_view_load_uri(view_, page_url);
+        return {};
+    }
+
+    void run() override { gtk_main(); }
+    void quit() override {
+        if (gtk_main_level() > 0) gtk_main_quit();
+    }
+
+    void post(std::function<void()> work) override {
+        auto* job = new std::function<void()>(std::move(work));
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
+                                   +[](gpointer data) -> gboolean {
+                                       (*static_cast<std::function<void()>*>(data))();
+                                       return G_SOURCE_REMOVE;
+                                   },
+                                   job, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
+
+    bool has_window() const override { return window_ != nullptr; }
+
+    std::expected<void, std::string> show() override {
+        if (!window_) return closed();
+        if (hidden_at_) gtk_window_move(GTK_WINDOW(window_), hidden_at_->x, hidden_at_->y);
+        hidden_at_.reset();
+        gtk_widget_show(window_);
+        return {};
+    }
+    std::expected<void, std::string> hide() override {
+        if (!window_) return closed();
+        if (gtk_widget_get_visible(window_)) {
+            Point at{};
+            gtk_window_get_position(GTK_WINDOW(window_), &at.x, &at.y);
+            hidden_at_ = at;
+        }
+        gtk_widget_hide(window_);
+        return {};
+    }
+    std::expected<void, std::string> minimize() override {
+        if (!window_) return closed();
+        gtk_window_iconify(GTK_WINDOW(window_));
+        return {};
+    }
+    std::expected<void, std::string> unminimize() override {
+        if (!window_) return closed();
+        gtk_window_deiconify(GTK_WINDOW(window_));
+        return {};
+    }
+    std::expected<void, std::string> set_always_on_top(bool on_top) override {
+        if (!window_) return closed();
+        gtk_window_set_keep_above(GTK_WINDOW(window_), on_top);
+        return {};
+    }
+    std::expected<void, std::string> focus() override {
+        if (!window_) return closed();
+        GdkWindow* native = gtk_widget_get_window(window_);
+        const guint32 time = native && GDK_IS_X11_WINDOW(native) ? gdk_x11_get_server_time(native) : GDK_CURRENT_TIME;
+        gtk_window_present_with_time(GTK_WINDOW(window_), time);
+        return {};
+    }
+    std::expected<void, std::string> close() override {
+        if (!window_) return closed();
+        gtk_window_close(GTK_WINDOW(window_));
+        return {};
+    }
+    std::expected<bool, std::string> is_visible() const override {
+        if (!window_) return closed();
+        return gtk_widget_get_visible(window_) != FALSE;
+    }
+    std::expected<bool, std::string> is_minimized() const override {
+        if (!window_) return closed();
+        return minimized_;
+    }
+    std::expected<Point, std::string> outer_position() const override {
+        if (!window_) return closed();
+        Point at{};
+        gtk_window_get_position(GTK_WINDOW(window_), &at.x, &at.y);
+        const int scale = scale_factor();
+        return Point{at.x * scale, at.y * scale};
+    }
+    std::expected<Size, std::string> content_size() const override {
+        if (!window_) return closed();
+        int width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+        const int scale = scale_factor();
+        return Size{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+    }
+    std::expected<void, std::string> set_content_size(Size size) override {
+        if (!window_) return closed();
+        if (size.width == 0 || size.height == 0) return std::unexpected("the window size must not be empty");
+        const int scale = scale_factor();
+        gtk_window_resize(GTK_WINDOW(window_), std::max<int>(1, static_cast<int>(size.width) / scale),
+                          std::max<int>(1, static_cast<int>(size.height) / scale));
+        return {};
+    }
+    std::expected<void, std::string> move_to(Point corner) override {
+        if (!window_) return closed();
+        const int scale = scale_factor();
+        gtk_window_move(GTK_WINDOW(window_), corner.x / scale, corner.y / scale);
+        return {};
+    }
+    std::expected<void, std::string> center() override {
+        if (!window_) return closed();
+        GdkDisplay* display = gtk_widget_get_display(window_);
+        GdkWindow* native = gtk_widget_get_window(window_);
+        GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+        if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return std::unexpected("no monitor to centre the window on");
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        int width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+        gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+        return {};
+    }
+    std::expected<std::vector<WorkArea>, std::string> work_areas() const override {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return std::unexpected("no display");
+        std::vector<WorkArea> areas;
+        const int count = gdk_display_get_n_monitors(display);
+        for (int i = 0; i < count; ++i) {
+            GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+            GdkRectangle area{};
+            gdk_monitor_get_workarea(monitor, &area);
+            const int scale = gdk_monitor_get_scale_factor(monitor);
+            areas.push_back({area.x * scale, area.y * scale, area.width * scale, area.height * scale});
+        }
+        return areas;
+    }
+    std::expected<void, std::string> set_opacity_alpha(std::uint8_t alpha) override {
+        if (!window_) return closed();
+        GdkWindow* native = gtk_widget_get_window(window_);
+        if (!native || !GDK_IS_X11_WINDOW(native)) {
+            gtk_widget_set_opacity(window_, alpha / 255.0);
+            return {};
+        }
+        // The window manager and compositor read the whole-window alpha from this property.
+        GdkDisplay* display = gdk_window_get_display(native);
+        const unsigned long value = static_cast<unsigned long>(alpha) * 0x01010101UL;
+        gdk_x11_display_error_trap_push(display);
+        XChangeProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(native),
+                        gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_WINDOW_OPACITY"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+        XFlush(GDK_DISPLAY_XDISPLAY(display));
+        if (gdk_x11_display_error_trap_pop(display) != 0) return std::unexpected("the window opacity could not be set");
+        return {};
+    }
+
+    void emit(std::string_view event, std::string payload_json) override {
+        if (!view_ || !is_own_page(view_)) return;
+        GVariantDict arguments;
+        g_variant_dict_init(&arguments, nullptr);
+        g_variant_dict_insert(&arguments, "event", "s", std::string(event).c_str());
+        g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
+        webkit_web_view_call_async_javascript_function(view_, "window.__PNJ_DELIVER__?.(event, payload);", -1,
+                                                       g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr);
+    }
+
+private:
+    static std::unexpected<std::string> closed() { return std::unexpected(std::string("main window is closed")); }
+
+    int scale_factor() const { return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1; }
+
+    static void on_realize(GtkWidget* widget, gpointer) {
+        // Everything but maximising: the overlay is a small panel beside the game.
+        gdk_window_set_functions(gtk_widget_get_window(widget),
+                                 static_cast<GdkWMFunction>(GDK_FUNC_RESIZE | GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
+    }
+
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (self->config_.on_window_event) self->config_.on_window_event(WindowEvent::moved);
+        return FALSE;
+    }
+
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        self->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        return FALSE;
+    }
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (self->config_.on_window_event) self->config_.on_window_event(WindowEvent::close_requested);
+        return FALSE;
+    }
+
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (self->config_.on_window_event) self->config_.on_window_event(WindowEvent::destroyed);
+        self->window_ = nullptr;
+        self->view_ = nullptr;
+        self->quit();
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            // The view only ever shows the overlay's own page.
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            if (!uri || !g_str_has_prefix(uri, app_origin_prefix)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+    static void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        std::string path = webkit_uri_scheme_request_get_path(request);
+        if (path.empty() || path == "/") path = "/index.html";
+        auto answer = self->config_.assets ? self->config_.assets(path) : std::unexpected(404);
+        if (!answer) {
+            finish_scheme_request(request, SchemeResponse{answer.error(), "text/plain; charset=utf-8", {}, "not found"},
+                                  self->config_.content_security_policy);
+            return;
+        }
+        finish_scheme_request(request, *answer, self->config_.content_security_policy);
+    }
+
+    static void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
+        auto* binding = static_cast<SchemeBinding*>(data);
+        LinuxShell* self = binding->shell;
+        g_object_ref(request);
+        // The handler may answer from any thread; the request is finished on the main loop, once.
+        binding->handler(webkit_uri_scheme_request_get_path(request), [self, request](SchemeResponse answer) {
+            self->post([request, answer = std::move(answer)] {
+                finish_scheme_request(request, answer, {});
+                g_object_unref(request);
+            });
+        });
+    }
+
+    static gboolean on_command_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (!self->view_ || !is_own_page(self->view_) || !jsc_value_is_string(value)) {
+            webkit_script_message_reply_return_error_message(reply, "commands are only answered for the overlay's own page");
+            return TRUE;
+        }
+        char* text = jsc_value_to_string(value);
+        std::string request = text ? text : "";
+        g_free(text);
+        JSCContext* context = jsc_value_get_context(value);
+        g_object_ref(context);
+        webkit_script_message_reply_ref(reply);
+        auto once = std::make_shared<bool>(false);
+        auto finish = [reply, context, once](const std::string& text, bool ok) {
+            if (*once) return;
+            *once = true;
+            if (ok) {
+                JSCValue* result = jsc_value_new_string(context, text.c_str());
+                webkit_script_message_reply_return_value(reply, result);
+                g_object_unref(result);
+            } else {
+                webkit_script_message_reply_return_error_message(reply, text.c_str());
+            }
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        };
+        self->deliver_command(request, [finish](std::string json) { finish(json, true); },
+                              [finish](std::string message) { finish(message, false); });
+        return TRUE;
+    }
+
+    // The bridge script sends the command name, a line break, then the arguments' JSON text,
+    // so large documents pass through without being parsed here.
+    void deliver_command(const std::string& request, std::function<void(std::string)> resolve,
+                         std::function<void(std::string)> reject) {
+        CommandCall call;
+        call.resolve = std::move(resolve);
+        call.reject = std::move(reject);
+        const auto newline = request.find('\n');
+        if (newline == std::string::npos) {
+            call.reject("malformed command request");
+            return;
+        }
+        call.command = request.substr(0, newline);
+        call.args_json = request.substr(newline + 1);
+        if (config_.on_command) config_.on_command(std::move(call));
+        else call.reject("command " + call.command + " not found");
+    }
+
+    static void on_drag_message(WebKitUserContentManager*, gpointer, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (!self->window_ || !self->view_ || !is_own_page(self->view_)) return;
+        GdkDisplay* display = gtk_widget_get_display(self->window_);
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(GTK_WINDOW(self->window_), 1, x, y, GDK_CURRENT_TIME);
+    }
+
+    ShellConfig config_;
+    WebKitWebContext* context_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    bool minimized_ = false;
+    std::optional<Point> hidden_at_;
+    std::vector<std::unique_ptr<SchemeBinding>> bindings_;
+};
+
+}  // namespace
+}  // namespace pnj::platform
+
+namespace pnj::platform {
+
+std::expected<std::unique_ptr<Shell>, std::string> Shell::create(ShellConfig config) {
+    GError* error = nullptr;
+    if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
+        return std::unexpected(error ? error_text(error) : std::string("cannot open display"));
+    }
+    auto shell = std::make_unique<LinuxShell>(std::move(config));
+    if (auto built = shell->build(); !built) return std::unexpected(built.error());
+    return shell;
+}
+
+}  // namespace pnj::platform

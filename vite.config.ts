@@ -1,0 +1,22 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import endpoints from './config/endpoints.json' with { type: 'json' };
+
+// The page's share of the build settings; config/endpoints.json is the one source.
+export default defineConfig({
+  root: 'ui',
+  base: './',
+  plugins: [react()],
+  define: {
+    __API_BASE_URL__: JSON.stringify(process.env.PNJ_API_BASE_URL ?? endpoints.apiBaseUrl),
+    __PORTRAIT_CACHE_BASE__: JSON.stringify(process.env.PNJ_PORTRAIT_CACHE_BASE ?? endpoints.portraitCacheBase),
+    __APP_VERSION__: JSON.stringify(endpoints.version),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+  },
+  server: { host: '127.0.0.1', port: 47810, strictPort: false },
+});
