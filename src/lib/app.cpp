@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -28,6 +29,15 @@ namespace pnj {
 namespace {
 
 constexpr int hand_over_timeout_ms = 10'000;
+
+// Development builds let tests point the outside services at a private simulator; release
+// builds are configured without this and use only their build settings.
+std::string endpoint([[maybe_unused]] const char* variable, std::string built) {
+#if PNJ_ALLOW_ENDPOINT_OVERRIDES
+    if (const char* value = std::getenv(variable); value && *value) return value;
+#endif
+    return built;
+}
 
 int fatal(const std::string& error) {
     std::cerr << "error while running " << build_config::product_name << ": " << error << std::endl;
@@ -78,7 +88,11 @@ int run(const std::vector<std::string>& args) {
 
     auto cache = storage::cache_folder();
 #if PNJ_HAVE_PORTRAITS
-    portraits::PortraitService portraits(portraits::default_portrait_config(cache ? std::optional(*cache) : std::nullopt));
+    auto portrait_config = portraits::default_portrait_config(cache ? std::optional(*cache) : std::nullopt);
+    portrait_config.api_base_url = endpoint("PNJ_API_BASE_URL", portrait_config.api_base_url);
+    portrait_config.look_renderer_base = endpoint("PNJ_LOOK_RENDERER_BASE", portrait_config.look_renderer_base);
+    portrait_config.portrait_cache_base = endpoint("PNJ_PORTRAIT_CACHE_BASE", portrait_config.portrait_cache_base);
+    portraits::PortraitService portraits(std::move(portrait_config));
 #endif
 
     platform::ShellConfig config;
@@ -132,7 +146,9 @@ int run(const std::vector<std::string>& args) {
 
     // Start-up: restore and show the window, then the background work nobody waits for.
     if (auto restored = overlay::restore_window(window); !restored) return fatal(restored.error());
-    updates::start_update_task(updates::default_update_config(executable, cache ? std::optional(*cache) : std::nullopt),
+    auto update_config = updates::default_update_config(executable, cache ? std::optional(*cache) : std::nullopt);
+    update_config.feed_url = endpoint("PNJ_UPDATE_FEED_URL", update_config.feed_url);
+    updates::start_update_task(std::move(update_config),
                                [&window, &update_state](UpdateReady update) {
                                    update_state.set(update);
                                    window.post([&window, update] { window.emit("update-ready", to_json_value(update).dump()); });

@@ -1,0 +1,39 @@
+# The two commands: `make run` and `make test`. Both set up whatever is missing first.
+BUILD_DIR ?= build
+NINJA_JOBS ?= 2
+SETUP_STAMP := $(BUILD_DIR)/.setup-done
+PAGE_SOURCES := $(shell find ui -path ui/dist -prune -o -type f -print 2>/dev/null) vite.config.ts config/endpoints.json package-lock.json
+
+.PHONY: run test build bench run-browser setup page native clean
+
+setup: $(SETUP_STAMP)
+
+$(SETUP_STAMP): scripts/setup.sh package-lock.json
+	@scripts/setup.sh
+	@mkdir -p $(BUILD_DIR) && touch $@
+
+page: setup ui/dist/index.html
+
+ui/dist/index.html: $(PAGE_SOURCES)
+	npx vite build --logLevel warn
+
+native: setup page
+	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	ninja -C $(BUILD_DIR) -j $(NINJA_JOBS)
+
+build: native
+
+run: build
+	@scripts/run-overlay.sh
+
+run-browser: page
+	@scripts/run-browser.sh
+
+test: build
+	@scripts/test-all.sh
+
+bench: build
+	@scripts/bench.sh
+
+clean:
+	rm -rf $(BUILD_DIR) ui/dist

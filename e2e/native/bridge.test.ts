@@ -1,0 +1,83 @@
+// The real shell with a probe page: the command bridge, storage and the page's security policy.
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { clipboard, eventually, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+
+const appId = 'net.pnjveltra.overlay';
+let desktop: Desktop;
+let running: Overlay | null = null;
+
+beforeEach(async () => {
+  desktop = await startDesktop();
+});
+afterEach(async () => {
+  running?.process.kill();
+  await running?.exited;
+  running = null;
+  await desktop.stop();
+});
+
+type Step = { ok?: unknown; error?: string };
+async function probeReport(): Promise<{ native: boolean; steps: Record<string, Step> }> {
+  running = launch(desktop, 'pnj-bridge-probe');
+  await windowOf(desktop);
+  const text = await eventually(async () => {
+    const value = await clipboard(desktop);
+    return value.includes('"steps"') ? value : undefined;
+  }, 30_000, 'the probe report on the clipboard');
+  return JSON.parse(text);
+}
+
+describe('command bridge on the real shell', () => {
+  it('answers every command with its wire form and stores documents in the right format', async () => {
+    const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+    mkdirSync(config, { recursive: true });
+    writeFileSync(join(config, 'settings.json'), '{"profiles": [tru'); // damaged: reads as nothing
+    const report = await probeReport();
+    const steps = report.steps;
+
+    expect(report.native).toBe(true);
+    expect(steps.load_settings).toEqual({ ok: null });
+    expect(steps.load_catalog).toEqual({ ok: null });
+    expect(steps.system_locale).toEqual({ ok: 'fr-FR' });
+    expect(steps.pending_update).toEqual({ ok: null });
+    expect(steps.restart_to_update).toEqual({ error: 'no installed update' });
+    expect(steps.save_settings_without_document.error).toMatch(/`settings`.*`save_settings`.*missing required key settings/);
+    expect(steps.copy_text_with_number.error).toMatch(/`text`.*`copy_text`.*expected a string, found a number/);
+    expect(steps.unknown_command.error).toMatch(/format_disk/);
+    expect(steps.save_settings).toEqual({ ok: null });
+    expect(steps.save_catalog).toEqual({ ok: null });
+    expect(steps.set_opacity).toEqual({ ok: null });
+
+    expect(readFileSync(join(config, 'settings.json'), 'utf8')).toBe(
+      '{\n  "zeta": 1,\n  "alpha": [\n    "é",\n    null\n  ],\n  "pi": 3.14159\n}',
+    );
+    expect(readFileSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json'), 'utf8')).toBe(
+      '{"format":1,"npcs":[{"id":7,"names":{"fr":"Ébène"}}]}',
+    );
+    expect(readdirSync(config).filter((name) => name.endsWith('.tmp'))).toEqual([]);
+
+    const window = await windowOf(desktop);
+    expect(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')).toMatch(/= 2155905152\b/); // 128 × 0x01010101
+  });
+
+  it('enforces the page policy: nothing from other origins, own assets and the portrait scheme allowed', async () => {
+    const { steps } = await probeReport();
+    expect(steps.foreign_image).toEqual({ ok: 'blocked' });
+    expect(steps.foreign_script).toEqual({ ok: 'blocked' });
+    expect(steps.own_image).toEqual({ ok: 'loaded' });
+    expect(steps.portrait_scheme.ok).not.toBe('timeout');
+  });
+
+  it('hands stored documents back exactly as saved after a restart', async () => {
+    await probeReport();
+    running!.process.kill();
+    await running!.exited;
+    await desktop.x('xclip', '-selection', 'clipboard', '-i', '/dev/null').catch(() => undefined);
+    const second = await probeReport();
+    expect(second.steps.load_settings).toEqual({ ok: { zeta: 1, alpha: ['é', null], pi: 3.14159 } });
+    expect(second.steps.load_catalog).toEqual({ ok: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } });
+    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json.tmp'))).toBe(false);
+  });
+});

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# `make run`: the local simulator (unless something already listens on its port), then the
+# overlay. Without a display: a virtual one, a screenshot once the page has painted.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+root=$(repo_root)
+cd "$root"
+started=()
+cleanup() { for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+if [ -x build/veltra-sim ] && ! port_in_use 47801; then
+  build/veltra-sim --port 47801 >build/veltra-sim.log 2>&1 &
+  started+=($!)
+  echo "simulator: http://127.0.0.1:47801 (log: build/veltra-sim.log)"
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec build/pnj-veltra
+fi
+
+read -r display xvfb wm < <(scripts/virtual-display.sh)
+started+=("$xvfb" "$wm")
+export DISPLAY=$display
+software_rendering_env
+build/pnj-veltra &
+overlay=$!
+started=("$overlay" "${started[@]}")
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name '^PNJ Veltra$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "the overlay did not open its window" >&2
+  exit 1
+fi
+# The first start downloads the catalog; give the loading screen time to finish.
+sleep "${PNJ_SCREENSHOT_DELAY:-8}"
+if wait_for_paint "$window" build/screenshot.png; then
+  echo "No display here: the overlay ran under a virtual display ($display); its screenshot is build/screenshot.png"
+else
+  echo "the overlay's page did not paint" >&2
+  exit 1
+fi
+if [ -n "${PNJ_KEEP_RUNNING:-}" ]; then
+  echo "overlay running on $display; Ctrl+C stops it"
+  wait "$overlay"
+fi

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# `make test`: every suite — native unit tests (CTest), page unit tests, end-to-end tests in
+# Debian's chromium and on the real overlay under a virtual display — then one closing line.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+root=$(repo_root)
+cd "$root"
+mkdir -p build/test-reports
+passed=0
+failed=0
+
+add_counts() { passed=$((passed + $1)); failed=$((failed + $2)); }
+
+echo "== native unit tests"
+ctest_log=build/test-reports/ctest.log
+ctest --test-dir build --output-on-failure -j 2 2>&1 | tee "$ctest_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
+summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -n1)
+if [ -n "$summary" ]; then
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+  add_counts $((total - bad)) "$bad"
+else
+  echo "native unit tests did not run" && add_counts 0 1
+fi
+
+run_vitest() {
+  local project=$1 report=build/test-reports/vitest-$1.json
+  rm -f "$report"
+  npx vitest run --project "$project" --reporter=dot --reporter=json --outputFile.json="$report"
+  if [ -f "$report" ]; then
+    read -r ok bad < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success===false && r.numFailedTests===0 ? 1 : 0))' "$report")
+    add_counts "$ok" "$bad"
+  else
+    echo "vitest ($project) wrote no report" && add_counts 0 1
+  fi
+}
+
+echo "== page unit tests"
+run_vitest unit
+echo "== end-to-end tests"
+run_vitest e2e
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
