@@ -4,7 +4,7 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 root=$(repo_root)
 cd "$root"
-for program in build/bench/*; do
+for program in $(find build/bench -type f -executable -name "bench_*" 2>/dev/null); do
   [ -x "$program" ] && [ -f "$program" ] && { echo "== $program"; "$program" || true; }
 done
 for script in bench/*.sh; do
