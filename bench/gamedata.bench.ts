@@ -1,0 +1,108 @@
+import { afterAll, beforeAll, test } from 'vitest';
+import { startSimulator } from '../tools/veltra-sim/simulator';
+import { validateCatalog, type Catalog } from '../ui/gamedata/catalog';
+import { buildIndex } from '../ui/gamedata/catalogIndex';
+import { buildCatalog, type EndpointLists } from '../ui/gamedata/buildCatalog';
+import { downloadCatalog, ENDPOINTS, pageUrl, PAGE_SIZE, planPages, REQUESTS_IN_FLIGHT } from '../ui/gamedata/download';
+import { fetchJson, type FetchJson } from '../ui/gamedata/request';
+
+type Simulator = Awaited<ReturnType<typeof startSimulator>>;
+
+const LATENCY_MS = 20;
+const DOWNLOAD_RUNS = 3;
+const INDEX_RUNS = 15;
+
+let sim: Simulator;
+let apiBase: string;
+
+beforeAll(async () => {
+  sim = await startSimulator();
+  apiBase = sim.baseUrl.endsWith('/') ? sim.baseUrl : `${sim.baseUrl}/`;
+});
+
+afterAll(async () => {
+  await sim?.stop();
+});
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function timed<T>(run: () => T): { value: T; ms: number } {
+  const start = performance.now();
+  const value = run();
+  return { value, ms: performance.now() - start };
+}
+
+/** Every record of every endpoint, fetched plainly, to time the catalog build on its own. */
+async function fetchAllLists(request: FetchJson): Promise<EndpointLists> {
+  const lists = {} as Record<keyof EndpointLists, unknown[]>;
+  for (const { key } of ENDPOINTS) {
+    lists[key] = [];
+    for (let offset = 0, total = 1; offset < total; offset += PAGE_SIZE) {
+      const page = (await request(pageUrl(apiBase, key, offset))) as { total: number; data: unknown[] };
+      total = page.total;
+      lists[key].push(...page.data);
+    }
+  }
+  return lists;
+}
+
+test('catalog download against its ideal under injected latency', async () => {
+  const lists = await fetchAllLists(fetchJson);
+  const totals = Object.fromEntries(ENDPOINTS.map(({ key }) => [key, lists[key].length])) as Record<keyof EndpointLists, number>;
+  const listedPages = planPages(totals).pages.length;
+  const buildMs = median(Array.from({ length: 5 }, () => timed(() => buildCatalog(lists, 'bench', new Date())).ms));
+  const idealMs = (1 + Math.ceil(listedPages / REQUESTS_IN_FLIGHT)) * LATENCY_MS + buildMs;
+
+  const timeDownloads = async (latencyMs: number): Promise<number> => {
+    await sim.setFaults({ latencyMs });
+    const downloadMs: number[] = [];
+    try {
+      for (let run = 0; run < DOWNLOAD_RUNS; run++) {
+        const start = performance.now();
+        await downloadCatalog(fetchJson, () => undefined, { baseUrl: apiBase });
+        downloadMs.push(performance.now() - start);
+      }
+    } finally {
+      await sim.setFaults({});
+    }
+    return median(downloadMs);
+  };
+  const measured = await timeDownloads(LATENCY_MS);
+  // Without injected latency: what HTTP and the machine cost on their own.
+  const unloaded = await timeDownloads(0);
+  console.log(
+    `gamedata download: ${listedPages + 6} requests, latency ${LATENCY_MS} ms, ` +
+      `median ${measured.toFixed(0)} ms over ${DOWNLOAD_RUNS} runs, ideal ${idealMs.toFixed(0)} ms ` +
+      `(build ${buildMs.toFixed(1)} ms), ratio ${(measured / idealMs).toFixed(2)}; ` +
+      `without latency ${unloaded.toFixed(0)} ms`,
+  );
+});
+
+test('stored catalog validation and index build', async () => {
+  const catalog: Catalog = await downloadCatalog(fetchJson, () => undefined, { baseUrl: apiBase });
+  const text = JSON.stringify(catalog);
+  const parseMs: number[] = [];
+  const validateMs: number[] = [];
+  const indexMs: number[] = [];
+  for (let run = 0; run < INDEX_RUNS; run++) {
+    const parsed = timed(() => JSON.parse(text) as unknown);
+    const validated = timed(() => validateCatalog(parsed.value));
+    if (validated.value === null) throw new Error('the downloaded catalog does not validate');
+    const catalogFromStore = validated.value;
+    const indexed = timed(() => buildIndex(catalogFromStore));
+    parseMs.push(parsed.ms);
+    validateMs.push(validated.ms);
+    indexMs.push(indexed.ms);
+  }
+  const loadMs = median(validateMs.map((ms, i) => ms + indexMs[i]));
+  console.log(
+    `gamedata load: ${(text.length / 1e6).toFixed(2)} MB, ${catalog.npcs.length} NPCs, ${catalog.zaaps.length} zaaps; ` +
+      `medians over ${INDEX_RUNS} runs: JSON.parse ${median(parseMs).toFixed(1)} ms, ` +
+      `validate ${median(validateMs).toFixed(1)} ms, buildIndex ${median(indexMs).toFixed(1)} ms, ` +
+      `validate+index ${loadMs.toFixed(1)} ms = ${(loadMs / median(parseMs)).toFixed(2)} × JSON.parse`,
+  );
+});

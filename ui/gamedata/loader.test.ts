@@ -1,0 +1,150 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { readStoredCatalog, startGameData, VeltraDbError } from './loader';
+import { FAKE_BASE, fakeApi, type FakeApiOptions } from './testing/fakeApi';
+import { fakeHost, sampleCatalog } from './testing/fixtures';
+
+const API_RECORDS: FakeApiOptions['records'] = {
+  npcs: [{ id: 1, name: { fr: 'Nouveau' } }],
+  zaaps: [{ id: 1, x: 3, y: 3, mapId: 9, subareaId: 1, worldMapId: 1 }],
+};
+
+function start(host: ReturnType<typeof fakeHost>, api: ReturnType<typeof fakeApi>) {
+  const progress: [number, number][] = [];
+  const started = startGameData(host, api.request, (done, total) => progress.push([done, total]), { baseUrl: FAKE_BASE });
+  return { started, progress };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('readStoredCatalog', () => {
+  test.each<[string, ReturnType<typeof fakeHost>, boolean]>([
+    ['nothing stored', fakeHost(null), false],
+    ['a host that fails to read', fakeHost(sampleCatalog(), { loadFails: true }), false],
+    ['a document with format 2', fakeHost({ ...sampleCatalog(), format: 2 }), false],
+    ['a valid document', fakeHost(sampleCatalog()), true],
+  ])('with %s', async (_, host, valid) => {
+    expect(await readStoredCatalog(host)).toEqual(valid ? sampleCatalog() : null);
+  });
+
+  test('drops stray keys of the stored document', async () => {
+    expect(await readStoredCatalog(fakeHost({ ...sampleCatalog(), comment: 'x' }))).toEqual(sampleCatalog());
+  });
+});
+
+describe('startGameData without a usable stored catalog', () => {
+  test.each<[string, ReturnType<typeof fakeHost>]>([
+    ['nothing stored', fakeHost(null)],
+    ['a stored document with an empty version', fakeHost({ ...sampleCatalog(), version: '' })],
+    ['a host that fails to read', fakeHost(sampleCatalog(), { loadFails: true })],
+  ])('downloads with progress, stores and indexes, with %s', async (_, host) => {
+    const api = fakeApi({ version: 'v2', records: API_RECORDS });
+    const { started, progress } = start(host, api);
+    await vi.runAllTimersAsync();
+    const { base, refresh } = await started;
+    expect(base.version).toBe('v2');
+    expect(base.npcs.map((e) => e.npc.names.fr)).toEqual(['Nouveau']);
+    expect(progress).toEqual([[0, 1], [6, 6]]);
+    expect(host.saves).toHaveLength(1);
+    expect(host.stored).toMatchObject({ format: 1, version: 'v2' });
+    expect(await refresh).toBeNull();
+  });
+
+  test('goes on with the downloaded catalog when storing it fails', async () => {
+    const host = fakeHost(null, { saveFails: true });
+    const { started } = start(host, fakeApi({ version: 'v2', records: API_RECORDS }));
+    await vi.runAllTimersAsync();
+    expect((await started).base.version).toBe('v2');
+    expect(host.saves).toHaveLength(1);
+  });
+
+  test.each<[string, FakeApiOptions, (error: unknown) => void]>([
+    [
+      'too many pages',
+      { totals: { npcs: 1501 * 50 } },
+      (error) => expect(error).toMatchObject({ name: 'VeltraDbError', reason: { kind: 'pages', pages: 1505 } }),
+    ],
+    [
+      'a failing request',
+      { override: (url) => (url.endsWith('version') ? { error: new Error(`HTTP 503 ${url}`) } : undefined) },
+      (error) => expect(error).not.toBeInstanceOf(VeltraDbError),
+    ],
+  ])('fails the start on %s and stores nothing', async (_, options, check) => {
+    const host = fakeHost(null);
+    const { started } = start(host, fakeApi(options));
+    const outcome = started.then(
+      () => undefined,
+      (error: unknown) => error,
+    );
+    await vi.runAllTimersAsync();
+    check(await outcome);
+    expect(host.saves).toEqual([]);
+  });
+});
+
+describe('startGameData with a valid stored catalog', () => {
+  test('gives the stored index before any answer from the API', async () => {
+    const host = fakeHost(sampleCatalog('v1'));
+    const api = fakeApi({ version: 'v1', latency: () => 60_000 });
+    const { started, progress } = start(host, api);
+    const { base } = await started;
+    expect(base.version).toBe('v1');
+    expect(base.npcs.map((e) => e.npc.id)).toEqual([7, 9]);
+    expect(progress).toEqual([]);
+    expect(api.requested).toEqual([`${FAKE_BASE}version`]);
+  });
+
+  test('refreshes to nothing when the API has the same version', async () => {
+    const host = fakeHost(sampleCatalog('v1'));
+    const api = fakeApi({ version: 'v1', records: API_RECORDS });
+    const { started } = start(host, api);
+    const { refresh } = await started;
+    await vi.runAllTimersAsync();
+    expect(await refresh).toBeNull();
+    expect(api.requested).toEqual([`${FAKE_BASE}version`]);
+    expect(host.saves).toEqual([]);
+  });
+
+  test.each([
+    ['a new version', 'v2'],
+    ['a version differing by a trailing space', 'v1 '],
+  ])('downloads, stores and hands over a new index on %s, without progress', async (_, apiVersion) => {
+    const host = fakeHost(sampleCatalog('v1'));
+    const api = fakeApi({ version: apiVersion, records: API_RECORDS });
+    const { started, progress } = start(host, api);
+    const { base, refresh } = await started;
+    await vi.runAllTimersAsync();
+    const refreshed = await refresh;
+    expect(refreshed?.version).toBe(apiVersion);
+    expect(refreshed?.npcs.map((e) => e.npc.names.fr)).toEqual(['Nouveau']);
+    expect(base.version).toBe('v1');
+    expect(progress).toEqual([]);
+    expect(host.stored).toMatchObject({ version: apiVersion });
+  });
+
+  test.each<[string, FakeApiOptions['override']]>([
+    ['the version request fails', (url) => (url.endsWith('version') ? { error: new Error('HTTP 502') } : undefined)],
+    ['the version is not a text', (url) => (url.endsWith('version') ? { answer: 2 } : undefined)],
+    ['a page of the download fails', (url) => (url.includes('areas?') ? { error: new Error('HTTP 500') } : undefined)],
+  ])('refreshes to nothing and keeps the stored catalog when %s', async (_, override) => {
+    const host = fakeHost(sampleCatalog('v1'));
+    const { started } = start(host, fakeApi({ version: 'v2', records: API_RECORDS, override }));
+    const { refresh } = await started;
+    await vi.runAllTimersAsync();
+    expect(await refresh).toBeNull();
+    expect(host.saves).toEqual([]);
+    expect(host.stored).toEqual(sampleCatalog('v1'));
+  });
+
+  test('hands over the new index even when storing it fails', async () => {
+    const host = fakeHost(sampleCatalog('v1'), { saveFails: true });
+    const { started } = start(host, fakeApi({ version: 'v2', records: API_RECORDS }));
+    const { refresh } = await started;
+    await vi.runAllTimersAsync();
+    expect((await refresh)?.version).toBe('v2');
+  });
+});

@@ -1,0 +1,79 @@
+import type { HostServices } from '../host/types';
+import { validateCatalog, type Catalog } from './catalog';
+import { buildIndex, type CatalogIndex } from './catalogIndex';
+import { downloadCatalog, fetchDataVersion, type DownloadOptions, type ProgressCallback } from './download';
+import type { FetchJson } from './request';
+
+export { buildCatalog, type EndpointLists } from './buildCatalog';
+export {
+  downloadCatalog,
+  fetchDataVersion,
+  planPages,
+  type DownloadOptions,
+  type PagePlan,
+  type PlannedPage,
+  type ProgressCallback,
+} from './download';
+export { fetchJson, veltraDbReasonOf, VeltraDbError, type FetchJson, type VeltraDbReason } from './request';
+
+/** The index to show now, and a later one when the API's data changed since the stored catalog. */
+export interface GameDataStart {
+  base: CatalogIndex;
+  /** Completes with a newer index, or with null (same version, or the refresh failed); never fails. */
+  refresh: Promise<CatalogIndex | null>;
+}
+
+/** The stored catalog when the host has one that passes validation; anything else counts as none. */
+export async function readStoredCatalog(host: HostServices): Promise<Catalog | null> {
+  try {
+    return validateCatalog(await host.loadCatalog());
+  } catch {
+    return null;
+  }
+}
+
+/** A failure to store only means the next start downloads again. */
+async function storeQuietly(host: HostServices, catalog: Catalog): Promise<void> {
+  try {
+    await host.saveCatalog(catalog);
+  } catch {
+    // Ignored on purpose: the catalog in memory is what matters now.
+  }
+}
+
+async function refreshInBackground(
+  host: HostServices,
+  request: FetchJson,
+  stored: Catalog,
+  options: DownloadOptions,
+): Promise<CatalogIndex | null> {
+  try {
+    const version = await fetchDataVersion(request, options.baseUrl);
+    if (version === stored.version) return null;
+    const catalog = await downloadCatalog(request, () => undefined, options);
+    await storeQuietly(host, catalog);
+    return buildIndex(catalog);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Gives the index to start with: from the stored catalog at once (refreshing it in the
+ * background), or from a full download with progress when nothing valid is stored.
+ * Fails only when that download fails.
+ */
+export async function startGameData(
+  host: HostServices,
+  request: FetchJson,
+  onProgress: ProgressCallback,
+  options: DownloadOptions = {},
+): Promise<GameDataStart> {
+  const stored = await readStoredCatalog(host);
+  if (stored === null) {
+    const catalog = await downloadCatalog(request, onProgress, options);
+    await storeQuietly(host, catalog);
+    return { base: buildIndex(catalog), refresh: Promise.resolve(null) };
+  }
+  return { base: buildIndex(stored), refresh: refreshInBackground(host, request, stored, options) };
+}

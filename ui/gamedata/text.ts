@@ -1,0 +1,58 @@
+import type { LocalizedNames, NameLanguage } from './catalog';
+
+/** Any map cell; only x and y matter to these helpers. */
+export interface Point {
+  x: number;
+  y: number;
+}
+
+const NAME_FALLBACK_ORDER: readonly NameLanguage[] = ['en', 'fr', 'de', 'es', 'pt'];
+
+/**
+ * The name in the wanted language, else the first non-empty one with English first,
+ * so that a name missing in one language still shows something readable.
+ */
+export function localName(names: LocalizedNames | null | undefined, language: NameLanguage): string {
+  if (!names) return '';
+  if (names[language]) return names[language];
+  for (const fallback of NAME_FALLBACK_ORDER) {
+    if (names[fallback]) return names[fallback];
+  }
+  return '';
+}
+
+const frenchCollator = new Intl.Collator('fr');
+
+/** The French collation that every name sort of the overlay uses. */
+export function compareFrench(a: string, b: string): number {
+  return frenchCollator.compare(a, b);
+}
+
+const COMBINING_MARKS = /[\u0300-\u036f]/g;
+const WORD_JOINERS = /[\u2019'\-_.]/g;
+const WHITE_SPACE_RUNS = /\p{White_Space}+/gu;
+
+/** Search folding: accents off, lower case, word joiners and white space runs to one space. */
+export function fold(text: string): string {
+  return text
+    .normalize('NFD')
+    .replace(COMBINING_MARKS, '')
+    .toLowerCase()
+    .replace(WORD_JOINERS, ' ')
+    .replace(WHITE_SPACE_RUNS, ' ')
+    .trim();
+}
+
+export function positionKey(point: Point): string {
+  return `${point.x},${point.y}`;
+}
+
+/** Same x and y; world maps are deliberately not compared. */
+export function samePosition(a: Point | null | undefined, b: Point | null | undefined): boolean {
+  return !!a && !!b && a.x === b.x && a.y === b.y;
+}
+
+/** Manhattan distance, in maps. */
+export function mapDistance(a: Point, b: Point): number {
+  return Math.abs(a.x - b.x) + Math.abs(a.y - b.y);
+}
