@@ -1,0 +1,174 @@
+// @vitest-environment jsdom
+import { act, renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { useLocale } from 'react-aria-components';
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
+import { buildIndex } from '../gamedata/catalogIndex';
+import type { HostServices } from '../host/types';
+import { addProfile, setLanguage, setOpacity, setTheme, toggleFavorite } from './changes';
+import type { Settings } from './document';
+import { useI18n } from './i18n';
+import type { Language } from './language';
+import { StoreProvider, useFlush, useStore } from './store';
+import { settingsWith, smallCatalog, smallIndex } from './testing/fixtures';
+
+interface RecordingHost extends HostServices {
+  readonly saves: Settings[];
+  readonly opacities: number[];
+}
+
+function recordingHost(): RecordingHost {
+  const saves: Settings[] = [];
+  const opacities: number[] = [];
+  const nothing = async () => undefined;
+  return {
+    saves,
+    opacities,
+    native: true,
+    systemLocale: async () => null,
+    loadSettings: async () => null,
+    saveSettings: async (settings) => void saves.push(settings as Settings),
+    loadCatalog: async () => null,
+    saveCatalog: nothing,
+    copy: nothing,
+    setOpacity: async (opacity) => void opacities.push(opacity),
+    minimize: nothing,
+    close: nothing,
+    portraitUrl: (id) => `portrait://${id}`,
+    watchUpdate: () => () => undefined,
+    restartToUpdate: nothing,
+    openDownloadPage: nothing,
+  };
+}
+
+function useEverything() {
+  return { store: useStore(), flush: useFlush(), i18n: useI18n(), locale: useLocale().locale };
+}
+
+function renderStore(initial: Settings = settingsWith(), systemLanguage: Language = 'fr') {
+  const host = recordingHost();
+  const props = { initial, systemLanguage, base: smallIndex, host };
+  const wrapper = ({ children }: { children: ReactNode }) => <StoreProvider {...props}>{children}</StoreProvider>;
+  const rendered = renderHook(useEverything, { wrapper });
+  return { host, ...rendered };
+}
+
+describe('hooks outside their providers', () => {
+  beforeEach(() => vi.spyOn(console, 'error').mockImplementation(() => undefined));
+  afterEach(() => vi.restoreAllMocks());
+
+  test.each([
+    ['useStore', useStore, 'useStore outside StoreProvider'],
+    ['useFlush', useFlush, 'useStore outside StoreProvider'],
+    ['useI18n', useI18n, 'useI18n outside LanguageProvider'],
+  ])('%s throws %j', (_name, hook, message) => {
+    expect(() => renderHook(hook as () => unknown)).toThrow(message);
+  });
+});
+
+describe('settings store', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('applies each change to the document left by the previous one', () => {
+    const { result } = renderStore();
+    act(() => {
+      result.current.store.update((settings) => addProfile(settings, 'pa', 'fr'));
+      result.current.store.update((settings) => addProfile(settings, 'pb', 'fr'));
+    });
+    expect(result.current.store.settings.profiles.map((profile) => profile.name)).toEqual(['Principal', 'Profil 2', 'Profil 3']);
+    expect(result.current.store.settings.profile).toBe('pb');
+  });
+
+  it('saves three quick changes once, with the third document, 250 ms after the third', async () => {
+    const { result, host } = renderStore();
+    for (const theme of ['one', 'two', 'three']) {
+      act(() => result.current.store.update((settings) => setTheme(settings, theme)));
+      await act(() => vi.advanceTimersByTimeAsync(100));
+    }
+    expect(host.saves).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    expect(host.saves.map((saved) => saved.theme)).toEqual(['three']);
+    expect(host.saves[0]).toBe(result.current.store.settings);
+  });
+
+  it('a flush 100 ms after a change has saved it when it completes', async () => {
+    const { result, host } = renderStore();
+    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    await act(() => result.current.flush());
+    expect(host.saves.map((saved) => saved.theme)).toEqual(['night']);
+  });
+
+  it('flushes the pending save when the page is hidden', async () => {
+    const { result, host } = renderStore();
+    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
+    await act(async () => {
+      window.dispatchEvent(new Event('pagehide'));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(host.saves.map((saved) => saved.theme)).toEqual(['night']);
+  });
+
+  it('applies the opacity at start and whenever it changes, at once', async () => {
+    const { result, host } = renderStore(settingsWith({ opacity: 0.8 }));
+    expect(host.opacities).toEqual([0.8]);
+    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
+    act(() => result.current.store.update((settings) => setOpacity(settings, 45)));
+    expect(host.opacities).toEqual([0.8, 0.45]);
+    expect(host.saves).toEqual([]);
+  });
+
+  it('derives the items again from each new document', () => {
+    const { result } = renderStore(settingsWith({ profiles: [{ id: 'p1', name: 'A', favorites: [12, 999] }] }));
+    expect(result.current.store.catalog.byId.get(12)?.name).toBe('Alma');
+    act(() => result.current.store.update((settings) => toggleFavorite(settings, result.current.store.catalog, 40)));
+    expect(result.current.store.settings.profiles[0].favorites).toEqual([12, 40]);
+    act(() =>
+      result.current.store.update((settings) => ({
+        ...settings,
+        customs: [{ id: 'c1', kind: 'position', name: 'Forge', x: 0, y: 0, icon: 'gem', color: '#efb504', zaap: null }],
+      })),
+    );
+    expect(result.current.store.catalog.items[0].id).toBe('c1');
+  });
+
+  it('derives the items from a newer index while keeping the document', () => {
+    const host = recordingHost();
+    const initial = settingsWith();
+    let base = smallIndex;
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <StoreProvider initial={initial} systemLanguage="fr" base={base} host={host}>
+        {children}
+      </StoreProvider>
+    );
+    const { result, rerender } = renderHook(useEverything, { wrapper });
+    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
+    base = buildIndex({ ...smallCatalog, version: 'v2', npcs: smallCatalog.npcs.slice(1) });
+    rerender();
+    expect(result.current.store.catalog.base).toBe(base);
+    expect(result.current.store.catalog.byId.has(12)).toBe(false);
+    expect(result.current.store.settings.theme).toBe('night');
+  });
+
+  test.each([
+    [null, 'fr', 'fr', 'fr-FR', 'Principal'],
+    [null, 'en', 'en', 'en', 'Main'],
+    ['de', 'fr', 'de', 'de-DE', 'Hauptprofil'],
+    ['es', 'en', 'es', 'es-ES', 'Principal'],
+  ] as const)('stored language %j on a %j system gives %j everywhere', (language, system, lang, locale, text) => {
+    const { result } = renderStore(settingsWith({ language }), system);
+    expect(result.current.i18n.lang).toBe(lang);
+    expect(result.current.i18n.t.defaultProfile).toBe(text);
+    expect(result.current.store.catalog.lang).toBe(lang);
+    expect(result.current.locale).toBe(locale);
+    expect(document.documentElement.lang).toBe(lang);
+  });
+
+  it('switches texts, kit locale and page language at once, without renaming profiles', () => {
+    const { result } = renderStore();
+    act(() => result.current.store.update((settings) => setLanguage(settings, 'en')));
+    expect([result.current.i18n.t.settings, result.current.locale, document.documentElement.lang]).toEqual(['Settings', 'en', 'en']);
+    expect(result.current.store.settings.profiles[0].name).toBe('Principal');
+  });
+});

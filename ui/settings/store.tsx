@@ -1,0 +1,99 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import type { CatalogIndex } from '../gamedata/catalogIndex';
+import type { HostServices } from '../host/types';
+import { buildItems, type ItemCollection } from '../travel/items';
+import type { Settings } from './document';
+import { LanguageProvider } from './i18n';
+import { effectiveLanguage, type Language } from './language';
+import { createSaveQueue } from './saveQueue';
+
+/** A change of the settings: the whole next document from the current one. */
+export type SettingsChange = (settings: Settings) => Settings;
+
+export interface StoreValue {
+  readonly settings: Settings;
+  /** The live items, derived from the index, the document and the effective language. */
+  readonly catalog: ItemCollection;
+  /** Applies the change to the current document at once, shows it everywhere and schedules its save. */
+  readonly update: (change: SettingsChange) => void;
+}
+
+export const OUTSIDE_STORE_PROVIDER = 'useStore outside StoreProvider';
+
+const StoreContext = createContext<StoreValue | null>(null);
+const FlushContext = createContext<(() => Promise<void>) | null>(null);
+
+export interface StoreProviderProps {
+  /** The document loaded, repaired and saved back at page start. */
+  readonly initial: Settings;
+  readonly systemLanguage: Language;
+  /** The catalog index; a newer one from a background refresh replaces it. */
+  readonly base: CatalogIndex;
+  readonly host: HostServices;
+  readonly children: ReactNode;
+}
+
+/** Owns the live settings document; everything inside reads it and changes it through `update`. */
+export function StoreProvider({ initial, systemLanguage, base, host, children }: StoreProviderProps) {
+  const [settings, setSettings] = useState(initial);
+  // The document the next change applies to, ahead of React's rendering, so changes never skip one another.
+  const current = useRef(initial);
+  const queue = useMemo(() => createSaveQueue<Settings>((document) => host.saveSettings(document)), [host]);
+  const appliedOpacity = useRef<number | null>(null);
+
+  const update = useCallback(
+    (change: SettingsChange) => {
+      const next = change(current.current);
+      if (next === current.current) return;
+      current.current = next;
+      setSettings(next);
+      queue.schedule(next);
+    },
+    [queue],
+  );
+
+  useEffect(() => {
+    if (appliedOpacity.current === settings.opacity) return;
+    appliedOpacity.current = settings.opacity;
+    // Opacity failures are neither waited for nor reported.
+    host.setOpacity(settings.opacity).catch(() => undefined);
+  }, [host, settings.opacity]);
+
+  useEffect(() => {
+    const flushWhenHidden = () => {
+      if (document.visibilityState === 'hidden') void queue.flush();
+    };
+    const flushOnLeave = () => void queue.flush();
+    document.addEventListener('visibilitychange', flushWhenHidden);
+    window.addEventListener('pagehide', flushOnLeave);
+    return () => {
+      document.removeEventListener('visibilitychange', flushWhenHidden);
+      window.removeEventListener('pagehide', flushOnLeave);
+    };
+  }, [queue]);
+
+  const lang = effectiveLanguage(settings, systemLanguage);
+  const catalog = useMemo(() => buildItems(base, settings, lang), [base, settings, lang]);
+  const value = useMemo(() => ({ settings, catalog, update }), [settings, catalog, update]);
+
+  return (
+    <FlushContext.Provider value={queue.flush}>
+      <StoreContext.Provider value={value}>
+        <LanguageProvider lang={lang}>{children}</LanguageProvider>
+      </StoreContext.Provider>
+    </FlushContext.Provider>
+  );
+}
+
+export function useStore(): StoreValue {
+  const value = useContext(StoreContext);
+  if (value === null) throw new Error(OUTSIDE_STORE_PROVIDER);
+  return value;
+}
+
+/** Forces the pending save out; completes when it is written (or has failed and been logged). */
+export function useFlush(): () => Promise<void> {
+  const flush = useContext(FlushContext);
+  if (flush === null) throw new Error(OUTSIDE_STORE_PROVIDER);
+  return flush;
+}
