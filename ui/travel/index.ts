@@ -1,0 +1,10 @@
+export { parseCoords, bracketCoords } from './coords';
+export { routeText, cleanName, travelCommand, zaapCommand } from './route';
+export { buildItems, itemForSettingsKey, npcItemsOf, ZAAP_FALLBACK_NAME } from './items';
+export type { ItemCollection, ItemKind, ListItem } from './items';
+export { searchItems, closeness, RESULTS_LIMIT, NPC_CHOOSER_LIMIT } from './search';
+export { itemZaap, copyText } from './commands';
+export { zaapName, advisedZaapOf, ownZaapChoice, listWorld, zaapsByDistance, worldName } from './zaaps';
+export type { ZaapAtDistance } from './zaaps';
+export * from './menuTexts';
+export * from './editorTexts';
