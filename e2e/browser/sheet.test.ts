@@ -1,0 +1,176 @@
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import type { Simulator } from '../../tools/veltra-sim/simulator';
+import { BROWSER_WORLD, putCatalogInPage } from '../../ui/views/editors/browserWorld';
+import { axeViolations } from './support/axe';
+import type { BrowserSession } from './support/browser';
+import { connectSimulator, openBrowser, openLauncher, SETTINGS_KEY, stagePage, storedSettings, type Stage } from './support/harness';
+
+/** Stores the test world in the page origin's catalog database, from an empty page of that origin. */
+async function seedWorld(page: Page, on: Stage): Promise<void> {
+  const seedUrl = `${on.server.url}seed-world`;
+  await page.route(seedUrl, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
+  await page.goto(seedUrl);
+  await page.evaluate(putCatalogInPage, BROWSER_WORLD);
+  await page.unroute(seedUrl);
+}
+
+let stage: Stage;
+let simulator: Simulator;
+let session: BrowserSession;
+
+beforeAll(async () => {
+  stage = await stagePage();
+  simulator = await connectSimulator(stage);
+  // The stored world is current, so the page keeps it instead of downloading the simulator's.
+  await simulator.setVersion(BROWSER_WORLD.version);
+  session = await openBrowser(stage);
+  // Counts the settings writes, to see the store coalesce a dragged slider into one.
+  await session.context.addInitScript((key) => {
+    const write = Storage.prototype.setItem;
+    (window as unknown as { settingsWrites: number }).settingsWrites = 0;
+    Storage.prototype.setItem = function (name: string, value: string) {
+      if (name === key) (window as unknown as { settingsWrites: number }).settingsWrites += 1;
+      return write.call(this, name, value);
+    };
+  }, SETTINGS_KEY);
+  await seedWorld(session.page, stage);
+  await openLauncher(session.page, stage);
+});
+afterAll(async () => {
+  await session?.close();
+  await simulator?.stop();
+  await stage?.close();
+});
+
+const page = () => session.page;
+const sheet = () => page().locator('.psheet');
+const tab = (name: string) => sheet().getByRole('tab', { name });
+const settingsWrites = () => page().evaluate(() => (window as unknown as { settingsWrites: number }).settingsWrites);
+
+async function openSheet() {
+  if ((await sheet().count()) === 0) await page().getByRole('button', { name: 'Réglages', exact: true }).click();
+  await sheet().waitFor();
+}
+
+async function closeSheet() {
+  if ((await sheet().count()) === 0) return;
+  await sheet().getByRole('button', { name: 'Fermer les réglages' }).click();
+  await sheet().waitFor({ state: 'detached' });
+}
+
+describe('settings sheet', () => {
+  test('opens on the look section, named "Réglages", with the effective language selected and the version', async () => {
+    await openSheet();
+    expect(await sheet().getAttribute('role')).toBe('dialog');
+    expect(await sheet().getAttribute('aria-label')).toBe('Réglages');
+    expect(await tab('Apparence').getAttribute('aria-selected')).toBe('true');
+    expect((await storedSettings(page()))?.language).toBeNull();
+    expect(await sheet().getByRole('button', { name: /Langue/ }).textContent()).toContain('Français');
+    expect(await sheet().locator('.plook__version').textContent()).toBe('PNJ Veltra 2.9.0');
+    expect(await axeViolations(page())).toEqual([]);
+  });
+
+  test('pointing at a theme card previews only its name; a click applies it', async () => {
+    await openSheet();
+    const heading = sheet().locator('.plook__label--value');
+    const before = await page().locator('.overlay').getAttribute('data-theme');
+    const morvhal = sheet().locator('.theme-card').filter({ has: page().getByRole('radio', { name: 'Morvhal' }) });
+    await morvhal.hover();
+    await expect.poll(() => heading.textContent()).toContain('Morvhal');
+    expect(await page().locator('.overlay').getAttribute('data-theme')).toBe(before);
+    await morvhal.click();
+    await expect.poll(() => page().locator('.overlay').getAttribute('data-theme')).toBe('morvhal');
+    await sheet().locator('.plook__version').hover();
+    await expect.poll(() => heading.textContent()).toContain('Morvhal');
+  });
+
+  test('dragging the opacity slider from 100 to 30 follows it live and writes the settings once', async () => {
+    await openSheet();
+    await page().waitForTimeout(400);
+    const writesBefore = await settingsWrites();
+    // The drag runs inside the page, at a hand's pace rather than the test driver's.
+    await page().evaluate(async () => {
+      const thumb = document.querySelector('.plook__thumb') as HTMLElement;
+      const track = (document.querySelector('.plook__range') as HTMLElement).getBoundingClientRect();
+      const from = thumb.getBoundingClientRect();
+      const y = from.top + from.height / 2;
+      const pointer = (type: string, x: number) =>
+        new PointerEvent(type, { bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse', isPrimary: true, button: 0, buttons: type === 'pointerup' ? 0 : 1, clientX: x, clientY: y });
+      thumb.dispatchEvent(pointer('pointerdown', from.left + from.width / 2));
+      for (let step = 1; step <= 20; step += 1) {
+        await new Promise((frame) => requestAnimationFrame(frame));
+        thumb.dispatchEvent(pointer('pointermove', track.right - (track.width + 40) * (step / 20)));
+      }
+      thumb.dispatchEvent(pointer('pointerup', track.left - 40));
+    });
+    expect(await sheet().locator('.plook__value').textContent()).toBe('30 %');
+    await expect.poll(async () => (await storedSettings(page()))?.opacity).toBe(0.3);
+    await page().waitForTimeout(400);
+    expect((await settingsWrites()) - writesBefore).toBe(1);
+  });
+
+  test('the zaap section: preview, default switch and anti lag committed as whole numbers 1 to 5', async () => {
+    await openSheet();
+    await tab('Zaap').click();
+    const preview = sheet().locator('.pchat code');
+    expect(await preview.textContent()).toBe('/zaap 5,-18;/zaap 5,-18;/travel 4,-16');
+    const antiLag = sheet().getByRole('textbox', { name: 'Anti lag' });
+    await antiLag.fill('9');
+    await antiLag.press('Enter');
+    await expect.poll(() => preview.textContent()).toBe('/zaap 5,-18;'.repeat(5) + '/travel 4,-16');
+    expect(await antiLag.inputValue()).toBe('5');
+    await antiLag.fill('3');
+    await antiLag.press('Tab');
+    await expect.poll(() => preview.textContent()).toBe('/zaap 5,-18;'.repeat(3) + '/travel 4,-16');
+    await sheet().locator('.switch').filter({ has: page().getByRole('switch', { name: 'Passer par le zaap' }) }).click();
+    await expect.poll(() => preview.textContent()).toBe('/travel 4,-16');
+    await expect.poll(async () => (await storedSettings(page()))?.antiLag).toBe(3);
+    expect(await axeViolations(page())).toEqual([]);
+  });
+
+  test('the reset button appears once an NPC zaap is ticked on a tile, and clears those choices', async () => {
+    await openSheet();
+    await tab('Zaap').click();
+    const reset = () => sheet().getByRole('button', { name: 'Remettre tous les PNJ sur ce réglage' });
+    expect(await reset().count()).toBe(0);
+    await closeSheet();
+
+    await page().locator('.launcher input').fill('Forgeron Tullio');
+    await page().locator('#launcher-tiles .ptile__act--zaap').first().click();
+    await expect.poll(async () => Object.keys(((await storedSettings(page()))?.zaapOn ?? {}) as object).length).toBe(1);
+
+    await openSheet();
+    await tab('Zaap').click();
+    await reset().click();
+    await expect.poll(() => page().locator('.notice').first().textContent()).toContain('Tous les PNJ suivent le réglage par défaut');
+    expect(await reset().count()).toBe(0);
+    expect((await storedSettings(page()))?.zaapOn).toEqual({});
+  });
+
+  test('the positions and profiles sections pass the accessibility check', async () => {
+    await openSheet();
+    await tab('Positions').click();
+    expect(await sheet().getByText('Aucune position pour l’instant.').count()).toBe(1);
+    expect(await axeViolations(page())).toEqual([]);
+    await tab('Profils').click();
+    await sheet().locator('.plist').waitFor();
+    expect(await axeViolations(page())).toEqual([]);
+  });
+
+  test.each([
+    ['240 px wide shows icon-only tabs', { width: 240, height: 480 }, 0, true],
+    ['300 px high hides the leads and hints', { width: 360, height: 300 }, 1, false],
+  ])('a sheet %s', async (_name, viewport, tabLabels, leadsShown) => {
+    await page().setViewportSize(viewport);
+    try {
+      await openSheet();
+      await tab('Zaap').click();
+      await expect.poll(() => sheet().locator('.psheet__tab-label').count()).toBe(tabLabels);
+      expect(await sheet().locator('.psec__lead').first().isVisible()).toBe(leadsShown);
+      expect(await sheet().locator('.pchat__caption').isVisible()).toBe(leadsShown);
+    } finally {
+      await page().setViewportSize({ width: 360, height: 480 });
+    }
+  });
+});

@@ -1,0 +1,24 @@
+import type { CSSProperties } from 'react';
+import { findTheme, THEMES, type ColorTheme } from './themes';
+import { KIT_THEMES, type KitTheme } from './kitTheme';
+
+/** What the theme container draws on the overlay element. */
+export interface ThemeFrame {
+  themeId: string;
+  header: string;
+  style: CSSProperties;
+}
+
+/** Resolves a stored theme id and header style into the overlay element's attributes. */
+export function themeFrame(
+  storedTheme: string,
+  header: string,
+  themes: readonly ColorTheme[] = THEMES,
+  kitThemes: ReadonlyMap<string, KitTheme> = KIT_THEMES,
+): ThemeFrame {
+  const theme = findTheme(storedTheme, themes);
+  const kit = kitThemes.get(`pnj-${theme.id}`) ?? kitThemes.get('pnj-standard');
+  if (!kit) throw new Error('missing default theme');
+  const style = { ...kit.tokens, '--banner': theme.colors.banner, colorScheme: kit.colorScheme } as CSSProperties;
+  return { themeId: theme.id, header, style };
+}

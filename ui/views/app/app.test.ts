@@ -1,0 +1,145 @@
+import { describe, expect, test, vi } from 'vitest';
+import type { CatalogIndex } from '../../gamedata/catalogIndex';
+import { VeltraDbError } from '../../gamedata/request';
+import { runAttempt, progressPercent, type AttemptFlag, type LoadGameData, type Phase } from './attempt';
+import { findRoot, readStartup } from './pageStart';
+
+const indexA = { version: 'a' } as unknown as CatalogIndex;
+const indexB = { version: 'b' } as unknown as CatalogIndex;
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+function recorder() {
+  const phases: Phase[] = [];
+  return { phases, setPhase: (phase: Phase) => phases.push(phase) };
+}
+
+describe('readStartup', () => {
+  function fakeHost(overrides: Partial<Record<'systemLocale' | 'loadSettings' | 'saveSettings', () => Promise<unknown>>> = {}) {
+    const saved: unknown[] = [];
+    const host = {
+      systemLocale: vi.fn(async () => 'de-AT' as string | null),
+      loadSettings: vi.fn(async (): Promise<unknown> => ({ theme: 'morvhal', stray: 1 })),
+      saveSettings: vi.fn(async (settings: unknown) => {
+        saved.push(settings);
+      }),
+      ...overrides,
+    } as Parameters<typeof readStartup>[0];
+    return { host, saved };
+  }
+
+  test('repairs what was stored with the system language and saves the repaired form back', async () => {
+    const { host, saved } = fakeHost();
+    const startup = await readStartup(host);
+    expect(startup.systemLanguage).toBe('de');
+    expect(startup.settings.theme).toBe('morvhal');
+    expect(startup.settings).not.toHaveProperty('stray');
+    expect(saved).toEqual([startup.settings]);
+  });
+
+  test.each([
+    ['systemLocale fails', { systemLocale: () => Promise.reject(new Error('no locale')) }, 'en', 'Main'],
+    ['loadSettings fails', { loadSettings: () => Promise.reject(new Error('unreadable')) }, 'de', 'Hauptprofil'],
+    ['nothing is stored', { loadSettings: async () => null }, 'de', 'Hauptprofil'],
+  ])('%s: starts from defaults in the language that follows', async (_, overrides, language, profileName) => {
+    const { host } = fakeHost(overrides);
+    const startup = await readStartup(host);
+    expect(startup.systemLanguage).toBe(language);
+    expect(startup.settings.profiles[0].name).toBe(profileName);
+  });
+
+  test('a failed save of the repaired settings does not stop the start', async () => {
+    const { host } = fakeHost({ saveSettings: () => Promise.reject(new Error('disk full')) });
+    await expect(readStartup(host)).resolves.toMatchObject({ systemLanguage: 'de' });
+  });
+
+  test('a page without a root element stops with "missing #root"', () => {
+    expect(() => findRoot({ getElementById: () => null })).toThrow('missing #root');
+  });
+});
+
+describe('runAttempt', () => {
+  test('reports progress as a fraction, then the index, then a newer index from the refresh', async () => {
+    const refresh = deferred<CatalogIndex | null>();
+    const load: LoadGameData = async (onProgress) => {
+      onProgress(0, 1);
+      onProgress(53, 125);
+      return { base: indexA, refresh: refresh.promise };
+    };
+    const { phases, setPhase } = recorder();
+    const running = runAttempt(load, setPhase, { current: true });
+    refresh.resolve(indexB);
+    await running;
+    expect(phases).toEqual([
+      { name: 'loading', progress: 0 },
+      { name: 'loading', progress: 0 },
+      { name: 'loading', progress: 0.424 },
+      { name: 'ready', base: indexA },
+      { name: 'ready', base: indexB },
+    ]);
+  });
+
+  test('a refresh that brings nothing leaves the phase alone', async () => {
+    const { phases, setPhase } = recorder();
+    await runAttempt(async () => ({ base: indexA, refresh: Promise.resolve(null) }), setPhase, { current: true });
+    expect(phases.at(-1)).toEqual({ name: 'ready', base: indexA });
+    expect(phases).toHaveLength(2);
+  });
+
+  test.each([
+    ['a time-out', new VeltraDbError({ kind: 'timeout' }), { kind: 'timeout' }],
+    ['too many pages', new VeltraDbError({ kind: 'pages', pages: 4000 }), { kind: 'pages', pages: 4000 }],
+    ['any other failure', new TypeError('Failed to fetch'), null],
+  ])('%s fails with its reason', async (_, error, reason) => {
+    const { phases, setPhase } = recorder();
+    await runAttempt(() => Promise.reject(error), setPhase, { current: true });
+    expect(phases.at(-1)).toEqual({ name: 'failed', reason });
+  });
+
+  test('an abandoned attempt changes nothing any more, whatever it later hears', async () => {
+    const slow = deferred<never>();
+    const { phases, setPhase } = recorder();
+    const flag: AttemptFlag = { current: true };
+    let report: (done: number, total: number) => void = () => undefined;
+    const running = runAttempt((onProgress) => {
+      report = onProgress;
+      return slow.promise;
+    }, setPhase, flag);
+    flag.current = false;
+    report(5, 10);
+    slow.reject(new VeltraDbError({ kind: 'timeout' }));
+    await running;
+    expect(phases).toEqual([{ name: 'loading', progress: 0 }]);
+  });
+
+  test('a refresh arriving after the page went away is dropped', async () => {
+    const refresh = deferred<CatalogIndex | null>();
+    const { phases, setPhase } = recorder();
+    const flag: AttemptFlag = { current: true };
+    const running = runAttempt(async () => ({ base: indexA, refresh: refresh.promise }), setPhase, flag);
+    await Promise.resolve();
+    await Promise.resolve();
+    flag.current = false;
+    refresh.resolve(indexB);
+    await running;
+    expect(phases.at(-1)).toEqual({ name: 'ready', base: indexA });
+  });
+
+  test.each([
+    [0, 0],
+    [0.424, 42],
+    [0.425, 43],
+    [0.999, 100],
+    [1, 100],
+  ])('progress %f shows %i per cent', (progress, percent) => {
+    expect(progressPercent(progress)).toBe(percent);
+  });
+});

@@ -1,0 +1,29 @@
+import type { HostServices } from '../../host/types';
+import { repairSettings, type Settings } from '../../settings/document';
+import { systemLanguageFrom, type Language } from '../../settings/language';
+
+/** What the page reads once before drawing anything, fixed for its life. */
+export interface StartupValues {
+  systemLanguage: Language;
+  settings: Settings;
+}
+
+/**
+ * Asks the system language, loads and repairs the settings and saves the repaired form back
+ * at once. Host failures count as absent values; a failed save is ignored.
+ */
+export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loadSettings' | 'saveSettings'>): Promise<StartupValues> {
+  const locale = await host.systemLocale().catch(() => null);
+  const systemLanguage = systemLanguageFrom(locale);
+  const stored = await host.loadSettings().catch(() => null);
+  const settings = repairSettings(stored, systemLanguage);
+  await host.saveSettings(settings).catch(() => undefined);
+  return { systemLanguage, settings };
+}
+
+/** The page's mount point; its absence is a broken page, not a state to show. */
+export function findRoot(doc: Pick<Document, 'getElementById'>): HTMLElement {
+  const root = doc.getElementById('root');
+  if (!root) throw new Error('missing #root');
+  return root;
+}

@@ -1,0 +1,76 @@
+import {
+  Button,
+  ComboBox,
+  Header,
+  Input,
+  Label,
+  ListBox,
+  ListBoxItem,
+  ListBoxSection,
+  Popover,
+  Text,
+} from 'react-aria-components';
+import { useI18n } from '../../settings/i18n';
+import type { ZaapOptionSection } from './editorModel';
+
+interface ZaapSelectProps {
+  sections: readonly ZaapOptionSection[];
+  /** "auto" or the chosen zaap's position key. */
+  value: string;
+  isDisabled: boolean;
+  onChoose: (value: string) => void;
+}
+
+function ChevronDown() {
+  return (
+    <svg viewBox="0 0 16 16" width="1em" height="1em" fill="none" stroke="currentColor" strokeWidth={2} aria-hidden="true" className="icon">
+      <path d="M4 6l4 4 4-4" />
+    </svg>
+  );
+}
+
+/** The editor's searchable zaap chooser: "auto" first, then zaaps by distance, other world maps in sections. */
+export function ZaapSelect({ sections, value, isDisabled, onChoose }: ZaapSelectProps) {
+  const { t } = useI18n();
+  return (
+    <ComboBox
+      className="field zaap-select"
+      selectedKey={isDisabled ? null : value}
+      onSelectionChange={(key) => {
+        if (key !== null) onChoose(String(key));
+      }}
+      isDisabled={isDisabled}
+      menuTrigger="focus"
+    >
+      <Label className="field__label">{t.zaap}</Label>
+      <div className="field__control">
+        <Input className="field__input" placeholder={t.searchZaap} spellCheck={false} />
+        <Button className="field__button">
+          <ChevronDown />
+        </Button>
+      </div>
+      {isDisabled && (
+        <Text slot="description" className="field__description">
+          {t.coordinatesFirst}
+        </Text>
+      )}
+      <Popover className="zaap-select__popover" placement="bottom start">
+        <ListBox className="zaap-select__list">
+          {sections.map((section, index) => (
+            <ListBoxSection key={section.title ?? `section-${index}`} id={section.title ?? `section-${index}`} className="zaap-select__section">
+              {section.title !== null && <Header className="zaap-select__title">{section.title}</Header>}
+              {section.options.map((option) => (
+                <ListBoxItem key={option.value} id={option.value} textValue={option.label} className="zaap-select__option">
+                  <Text slot="label" className="zaap-select__label">{option.label}</Text>
+                  {option.description !== '' && (
+                    <Text slot="description" className="zaap-select__description">{option.description}</Text>
+                  )}
+                </ListBoxItem>
+              ))}
+            </ListBoxSection>
+          ))}
+        </ListBox>
+      </Popover>
+    </ComboBox>
+  );
+}

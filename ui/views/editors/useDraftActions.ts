@@ -1,0 +1,77 @@
+import { useCallback } from 'react';
+import { DEFAULT_PLACE_ICON, isPlaceIcon, recordKey, type Settings } from '../../settings/document';
+import { restoreOriginal, saveCorrection, saveCustomPosition, type SavedCustomPosition } from '../../settings/changes';
+import { useI18n } from '../../settings/i18n';
+import { newCustomId } from '../../settings/ids';
+import { useStore } from '../../settings/store';
+import { parseCoords } from '../../travel/coords';
+import { useUi, type Draft } from '../overlay/controller';
+
+export interface DraftActions {
+  /** Writes the draft to the settings with its notice, then ends it; does nothing without coordinates. */
+  save(draft: Draft): void;
+  /** Drops the NPC's corrections and zaap choice, with its notice, then ends the draft. */
+  restore(npcId: number): void;
+}
+
+/** Whether the NPC has anything of its own to restore. */
+export function hasOwnCorrection(settings: Settings, npcId: number): boolean {
+  const key = recordKey(npcId);
+  return Object.hasOwn(settings.fixes, key) || Object.hasOwn(settings.zaapFor, key);
+}
+
+export function useDraftActions(): DraftActions {
+  const { catalog, update } = useStore();
+  const { t } = useI18n();
+  const ui = useUi();
+
+  const save = useCallback(
+    (draft: Draft) => {
+      const coordinates = parseCoords(draft.coords);
+      if (coordinates === null) return;
+      if (draft.kind === 'position') {
+        let saved: SavedCustomPosition | null = null;
+        update((settings) => {
+          saved = saveCustomPosition(
+            settings,
+            {
+              id: draft.id,
+              name: draft.name,
+              coordinates,
+              icon: isPlaceIcon(draft.icon) ? draft.icon : DEFAULT_PLACE_ICON,
+              color: draft.color,
+              zaap: draft.zaap,
+              useZaap: draft.useZaap,
+            },
+            catalog,
+            newCustomId(),
+          );
+          return saved.settings;
+        });
+        const result = saved as SavedCustomPosition | null;
+        if (result) {
+          const name = result.position.name;
+          ui.notify(result.addedToFavorites ? t.positionAddedToFavorites({ name }) : t.positionSaved({ name }));
+        }
+      } else {
+        const npc = draft.id === null ? undefined : catalog.byId.get(draft.id);
+        if (!npc) return;
+        update((settings) => saveCorrection(settings, npc, { coordinates, zaap: draft.zaap, useZaap: draft.useZaap }));
+        ui.notify(t.npcFixed({ name: npc.name }));
+      }
+      ui.setDraft(null);
+    },
+    [catalog, t, ui, update],
+  );
+
+  const restore = useCallback(
+    (npcId: number) => {
+      update((settings) => restoreOriginal(settings, npcId));
+      ui.notify(t.originalRestored({ name: catalog.byId.get(npcId)?.name ?? '' }));
+      ui.setDraft(null);
+    },
+    [catalog, t, ui, update],
+  );
+
+  return { save, restore };
+}

@@ -1,0 +1,212 @@
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { Button } from 'react-aria-components';
+import { addProfile, deleteProfile, renameProfile, switchProfile } from '../../settings/changes';
+import type { Profile } from '../../settings/document';
+import { useI18n } from '../../settings/i18n';
+import { newProfileId } from '../../settings/ids';
+import { favoriteCount } from '../../settings/reads';
+import { useStore } from '../../settings/store';
+import type { ListItem } from '../../travel/items';
+import { CheckIcon, CrossIcon, PencilIcon, PlusIcon } from '../icons';
+import { Tip } from '../kit/Tip';
+import { useUi } from '../overlay/controller';
+import { Portrait } from '../portrait/Portrait';
+import { pressConfirm } from '../sheet/confirmDelete';
+import { profileFaces } from './profileFaces';
+
+interface ProfileListProps {
+  /** The header switcher's form: one-line cards, no tools, no faces. */
+  compact?: boolean;
+  /** Told after a pick made a profile the active one. */
+  onPicked?: () => void;
+  /** Placed after the add button. */
+  footer?: ReactNode;
+}
+
+/** The profiles as cards: pick, rename, delete (full form) and add. */
+export function ProfileList({ compact = false, onPicked, footer }: ProfileListProps) {
+  const { t, lang } = useI18n();
+  const { settings, catalog, update } = useStore();
+  const [renaming, setRenaming] = useState<string | null>(null);
+
+  const add = () => {
+    const id = newProfileId();
+    update((current) => addProfile(current, id, lang));
+    setRenaming(id);
+  };
+
+  return (
+    <div className={compact ? 'plist plist--compact' : 'plist'}>
+      <div className="plist__cards" role="radiogroup" aria-label={t.activeProfile}>
+        {settings.profiles.map((profile, index) => (
+          <ProfileCard
+            // Two profiles may share an id; the first one is the one found, so index keeps keys unique.
+            key={`${profile.id}:${index}`}
+            profile={profile}
+            active={profile.id === settings.profile}
+            count={favoriteCount(profile, catalog)}
+            faces={compact ? [] : profileFaces(profile, catalog.byId)}
+            compact={compact}
+            deletable={settings.profiles.length > 1}
+            renaming={renaming === profile.id}
+            onRename={(next) => setRenaming(next ? profile.id : null)}
+            onPick={() => {
+              update((current) => switchProfile(current, profile.id));
+              onPicked?.();
+            }}
+            onCommitName={(name) => update((current) => renameProfile(current, profile.id, name, lang))}
+            onDelete={() => update((current) => deleteProfile(current, profile.id))}
+          />
+        ))}
+      </div>
+      <div className="plist__foot">
+        <Button className="plist__add" onPress={add}>
+          <PlusIcon />
+          {compact ? t.newProfileShort : t.newProfile}
+        </Button>
+        {footer}
+      </div>
+    </div>
+  );
+}
+
+interface ProfileCardProps {
+  profile: Profile;
+  active: boolean;
+  count: number;
+  faces: readonly (ListItem | null)[];
+  compact: boolean;
+  deletable: boolean;
+  renaming: boolean;
+  onRename(renaming: boolean): void;
+  onPick(): void;
+  onCommitName(name: string): void;
+  onDelete(): void;
+}
+
+function ProfileCard(props: ProfileCardProps) {
+  const { profile, active, count, faces, compact, renaming, onRename } = props;
+  const { t } = useI18n();
+  return (
+    <div className={active ? 'pcard is-active' : 'pcard'}>
+      {renaming ? (
+        <RenameField name={profile.name} onCommit={props.onCommitName} onEnd={() => onRename(false)} />
+      ) : (
+        <Tip label={active ? t.activeProfile : t.useProfile({ name: profile.name })}>
+          <Button
+            className="pcard__pick"
+            // The kit's Button keeps its own role; a radio is what assistive technology should hear.
+            {...{ role: 'radio', 'aria-checked': active }}
+            onPress={props.onPick}
+            onDoubleClick={compact ? undefined : () => onRename(true)}
+          >
+            {compact && <span className="pcard__mark">{active && <CheckIcon />}</span>}
+            <span className="pcard__name">{profile.name}</span>
+            <span className="pcard__count">{count}</span>
+            {!compact && (
+              <span className="pcard__faces" aria-hidden="true">
+                {faces.map((item, i) =>
+                  item ? (
+                    <span key={i} className="pcard__face">
+                      <Portrait item={item} />
+                    </span>
+                  ) : (
+                    <span key={i} className="pcard__face is-empty" />
+                  ),
+                )}
+              </span>
+            )}
+          </Button>
+        </Tip>
+      )}
+      {!compact && !renaming && <CardTools {...props} />}
+    </div>
+  );
+}
+
+function CardTools({ profile, deletable, onRename, onDelete }: ProfileCardProps) {
+  const { t } = useI18n();
+  const ui = useUi();
+  const [armedAt, setArmedAt] = useState<number | null>(null);
+
+  useEffect(() => {
+    if (armedAt === null) return;
+    const timer = setTimeout(() => setArmedAt(null), 2500 - (Date.now() - armedAt));
+    return () => clearTimeout(timer);
+  }, [armedAt]);
+
+  const pressDelete = () => {
+    const press = pressConfirm(armedAt, Date.now());
+    setArmedAt(press.armedAt);
+    if (press.runs) {
+      onDelete();
+      ui.notify(t.profileDeleted({ name: profile.name }));
+    }
+  };
+
+  const armed = armedAt !== null;
+  return (
+    <div className="pcard__tools">
+      <Tip label={t.rename}>
+        <Button className="pcard__tool" aria-label={t.renameName({ name: profile.name })} onPress={() => onRename(true)}>
+          <PencilIcon />
+        </Button>
+      </Tip>
+      {deletable && (
+        <Tip label={armed ? t.clickAgainToDelete : t.delete}>
+          <Button
+            className={armed ? 'pcard__tool is-armed' : 'pcard__tool'}
+            aria-label={armed ? t.confirmDeleteName({ name: profile.name }) : t.deleteName({ name: profile.name })}
+            onPress={pressDelete}
+          >
+            <CrossIcon />
+          </Button>
+        </Tip>
+      )}
+    </div>
+  );
+}
+
+function RenameField({ name, onCommit, onEnd }: { name: string; onCommit(name: string): void; onEnd(): void }) {
+  const { t } = useI18n();
+  const [text, setText] = useState(name);
+  const field = useRef<HTMLInputElement>(null);
+  const cancelled = useRef(false);
+
+  // The field follows the stored name when it changes while shown.
+  useEffect(() => setText(name), [name]);
+
+  useEffect(() => {
+    field.current?.focus();
+    field.current?.select();
+  }, []);
+
+  return (
+    <input
+      ref={field}
+      className="pcard__rename"
+      value={text}
+      maxLength={24}
+      spellCheck={false}
+      aria-label={t.profileName}
+      onChange={(event) => setText(event.target.value)}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter') {
+          event.preventDefault();
+          event.currentTarget.blur();
+        } else if (event.key === 'Escape') {
+          // Ends the rename only: neither the switcher nor the sheet hears this Escape.
+          event.preventDefault();
+          event.stopPropagation();
+          cancelled.current = true;
+          onEnd();
+        }
+      }}
+      onBlur={() => {
+        if (cancelled.current) return;
+        onCommit(text);
+        onEnd();
+      }}
+    />
+  );
+}

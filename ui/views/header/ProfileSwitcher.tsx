@@ -1,0 +1,77 @@
+import { useEffect, useId, useRef, useState } from 'react';
+import { Button } from 'react-aria-components';
+import { useI18n } from '../../settings/i18n';
+import { currentProfile, favoriteCount } from '../../settings/reads';
+import { useStore } from '../../settings/store';
+import { BustIcon } from '../icons';
+import { Tip } from '../kit/Tip';
+import { useUi } from '../overlay/controller';
+import { ProfileList } from './ProfileList';
+
+/** The profile button and, while open, the panel with the compact profile list. */
+export function ProfileSwitcher() {
+  const { t } = useI18n();
+  const { settings, catalog } = useStore();
+  const ui = useUi();
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const panelId = useId();
+  const profile = currentProfile(settings);
+  const count = favoriteCount(profile, catalog);
+
+  useEffect(() => {
+    if (!open) return;
+    const onPointerDown = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) setOpen(false);
+    };
+    // Bubble phase: a rename field that handles Escape stops it before it gets here.
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false);
+    };
+    document.addEventListener('pointerdown', onPointerDown, true);
+    document.addEventListener('keydown', onKeyDown);
+    return () => {
+      document.removeEventListener('pointerdown', onPointerDown, true);
+      document.removeEventListener('keydown', onKeyDown);
+    };
+  }, [open]);
+
+  return (
+    <div className="pchip-root" ref={root}>
+      <Tip label={profile.name}>
+        <Button
+          className={open ? 'pbar__button is-on' : 'pbar__button'}
+          aria-label={t.profileSummary({ name: profile.name, count })}
+          aria-haspopup="dialog"
+          aria-expanded={open}
+          aria-controls={open ? panelId : undefined}
+          onPress={() => setOpen((was) => !was)}
+        >
+          <BustIcon />
+        </Button>
+      </Tip>
+      {open && (
+        <div className="pswitch" id={panelId} role="dialog" aria-label={t.profiles}>
+          <ProfileList
+            compact
+            onPicked={() => setOpen(false)}
+            footer={
+              <Tip label={t.manageInSettings}>
+                <Button
+                  className="pswitch__manage"
+                  aria-label={t.manageInSettings}
+                  onPress={() => {
+                    setOpen(false);
+                    ui.openSettings('profiles');
+                  }}
+                >
+                  {t.manage}
+                </Button>
+              </Tip>
+            }
+          />
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,272 @@
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { Button } from 'react-aria-components';
+import { moveFavorite } from '../../settings/changes';
+import { useI18n } from '../../settings/i18n';
+import { activeFavorites } from '../../settings/reads';
+import { useStore } from '../../settings/store';
+import { trimBlanks } from '../../settings/text';
+import { copyText } from '../../travel/commands';
+import type { ListItem } from '../../travel/items';
+import { RESULTS_LIMIT, searchItems } from '../../travel/search';
+import { HeaderBar } from '../header/HeaderBar';
+import { CrossIcon, GripIcon } from '../icons';
+import { Tip } from '../kit/Tip';
+import { useUi } from '../overlay/controller';
+import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
+import { isFindShortcut, searchKeyAction } from './keys';
+import { spatialMove, tileAt, type TileRect } from './spatial';
+import { Tile } from './Tile';
+
+const TILES_ID = 'launcher-tiles';
+
+/** The main view: the search field in the header bar and the grid of tiles below it. */
+export function Launcher() {
+  const { t, lang } = useI18n();
+  const { settings, catalog, update } = useStore();
+  const ui = useUi();
+  const field = useRef<HTMLInputElement>(null);
+  const tileElements = useRef(new Map<number, HTMLElement>());
+  const optionPrefix = useId();
+
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const [selectionShown, setSelectionShown] = useState(false);
+  const [drag, setDrag] = useState<DragGesture | null>(null);
+  const scrollOnChange = useRef(true);
+  const swallowClick = useRef(false);
+
+  const favorites = useMemo(
+    () => activeFavorites(settings, catalog).map((id) => catalog.byId.get(id) as ListItem),
+    [settings, catalog],
+  );
+  const searching = trimBlanks(query) !== '';
+  const results = useMemo(
+    () => (searching ? searchItems(catalog.items, query, lang).slice(0, RESULTS_LIMIT) : []),
+    [catalog.items, query, lang, searching],
+  );
+  const shown = searching ? results : previewOrder(favorites, drag);
+  const selectedItem = shown[selected];
+
+  const tileRects = useCallback(
+    (): (TileRect | null)[] =>
+      shown.map((_, index) => tileElements.current.get(index)?.getBoundingClientRect() ?? null),
+    [shown],
+  );
+
+  const select = useCallback((index: number, scroll: boolean) => {
+    scrollOnChange.current = scroll;
+    setSelected(index);
+  }, []);
+
+  useLayoutEffect(() => {
+    const scroll = scrollOnChange.current;
+    scrollOnChange.current = true;
+    if (scroll) tileElements.current.get(selected)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }, [selected]);
+
+  const focusField = useCallback(() => {
+    field.current?.focus({ preventScroll: true });
+  }, []);
+
+  // Focus on start, and each time the sheet closes.
+  const sheetOpen = ui.sheet.section !== null;
+  useEffect(() => {
+    if (!sheetOpen) focusField();
+  }, [sheetOpen, focusField]);
+
+  useEffect(() => {
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      if (!isFindShortcut(event)) return;
+      event.preventDefault();
+      ui.closeSettings();
+      field.current?.focus();
+      field.current?.select();
+    };
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  }, [ui]);
+
+  const clear = () => {
+    setQuery('');
+    select(0, true);
+    setSelectionShown(false);
+  };
+
+  const onFieldKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    const action = searchKeyAction(event, { query, selected, shownCount: shown.length, favoriteCount: favorites.length });
+    if (!action) return;
+    switch (action.type) {
+      case 'move':
+        event.preventDefault();
+        select(spatialMove(tileRects(), selected, action.key), true);
+        setSelectionShown(true);
+        return;
+      case 'copy':
+        event.preventDefault();
+        void ui.copy(shown[action.index], action.kind, tileElements.current.get(action.index));
+        return;
+      case 'clear':
+        event.preventDefault();
+        clear();
+        return;
+      case 'digit':
+        event.preventDefault();
+        select(action.index, true);
+        if (action.copy) void ui.copy(favorites[action.index], 'go', tileElements.current.get(action.index));
+    }
+  };
+
+  // Drag reordering of favourites: document-level listeners for the gesture's life.
+  const gesture = useRef<DragGesture | null>(null);
+  const startGesture = (index: number, x: number, y: number) => {
+    if (searching || favorites.length < 2) return;
+    gesture.current = pressTile(index, x, y);
+    setDrag(null);
+    const onMove = (event: PointerEvent) => {
+      if (!gesture.current) return;
+      const over = tileAt(tileRects(), event.clientX, event.clientY);
+      const next = movePointer(gesture.current, event.clientX, event.clientY, over);
+      if (next !== gesture.current) {
+        gesture.current = next;
+        setDrag(next);
+      }
+    };
+    const finish = (commit: boolean) => {
+      const ended = gesture.current;
+      gesture.current = null;
+      stop();
+      if (!ended) return;
+      const result = endDrag(ended, commit);
+      if (!result.swallowClick) return;
+      swallowClick.current = true;
+      setDrag(null);
+      if (result.move) {
+        const dragged = favorites[result.move.from];
+        const target = favorites[result.move.to];
+        update((current) => moveFavorite(current, catalog, dragged.id, target.id));
+        select(result.move.to, false);
+      }
+    };
+    const onUp = () => finish(true);
+    const onCancel = () => finish(false);
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      // Escape ends the drag and nothing else: the query and any open layer stay.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      finish(false);
+    };
+    const stop = () => {
+      document.removeEventListener('pointermove', onMove);
+      document.removeEventListener('pointerup', onUp);
+      document.removeEventListener('pointercancel', onCancel);
+      window.removeEventListener('keydown', onKey, true);
+    };
+    document.addEventListener('pointermove', onMove);
+    document.addEventListener('pointerup', onUp);
+    document.addEventListener('pointercancel', onCancel);
+    window.addEventListener('keydown', onKey, true);
+  };
+
+  const onTileClick = (index: number, element: HTMLElement) => {
+    if (swallowClick.current) {
+      swallowClick.current = false;
+      return;
+    }
+    void ui.copy(shown[index], 'go', element);
+  };
+
+  const preview = selectedItem ? t.copyPreview({ name: selectedItem.name, text: copyText(selectedItem, 'go', settings) }) : '';
+  const activeOption = selectionShown && selectedItem ? `${optionPrefix}-${selected}` : undefined;
+
+  return (
+    <main className="launcher">
+      <h1 className="launcher__heading">{searching ? t.results : t.favorites}</h1>
+      <HeaderBar
+        variant="pbar--prompt"
+        content={
+          <>
+            <Tip label={t.moveWindow}>
+              <span className="launcher__grip" aria-hidden="true">
+                <GripIcon />
+              </span>
+            </Tip>
+            <label className="launcher__prompt">
+              <input
+                ref={field}
+                type="text"
+                value={query}
+                placeholder={t.searchPlaceholder}
+                aria-label={t.searchLabel}
+                aria-controls={TILES_ID}
+                aria-activedescendant={activeOption}
+                autoComplete="off"
+                spellCheck={false}
+                onChange={(event) => {
+                  setQuery(event.target.value);
+                  select(0, true);
+                  setSelectionShown(trimBlanks(event.target.value) !== '');
+                }}
+                onKeyDown={onFieldKeyDown}
+              />
+            </label>
+            {query !== '' && (
+              <Tip label={t.clearSearch}>
+                <Button
+                  className="launcher__clear"
+                  aria-label={t.clearSearch}
+                  preventFocusOnPress
+                  onPress={() => {
+                    clear();
+                    focusField();
+                  }}
+                >
+                  <CrossIcon />
+                </Button>
+              </Tip>
+            )}
+          </>
+        }
+      />
+      <div
+        id={TILES_ID}
+        className={drag?.moving ? 'ptiles is-sorting' : 'ptiles'}
+        role="listbox"
+        aria-label={searching ? t.results : t.favorites}
+        // Pressing in the grid never takes the focus from the search field.
+        onMouseDownCapture={(event) => event.preventDefault()}
+      >
+        {shown.length === 0 ? (
+          <p className="launcher__hint">{searching ? t.noMatch : t.noFavorites}</p>
+        ) : (
+          shown.map((item, index) => (
+            <Tile
+              key={`${typeof item.id}:${item.id}`}
+              item={item}
+              optionId={`${optionPrefix}-${index}`}
+              selected={index === selected}
+              selectionShown={selectionShown && index === selected}
+              dragging={!!drag?.moving && index === drag.hovered}
+              favorite={favorites.includes(item)}
+              register={(element) => {
+                if (element) tileElements.current.set(index, element);
+                else tileElements.current.delete(index);
+              }}
+              onEnter={() => {
+                if (gesture.current?.moving) return;
+                select(index, index === selected);
+                setSelectionShown(true);
+              }}
+              onLeave={() => setSelectionShown(false)}
+              onPress={(x, y) => startGesture(index, x, y)}
+              onClick={(element) => onTileClick(index, element)}
+            />
+          ))
+        )}
+      </div>
+      <div className="ptiles__sr" aria-live="polite">
+        {preview}
+      </div>
+    </main>
+  );
+}

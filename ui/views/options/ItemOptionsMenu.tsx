@@ -1,0 +1,140 @@
+import { useId, type ReactNode } from 'react';
+import { Menu, MenuItem, MenuSection, MenuTrigger, Popover, Separator, SubmenuTrigger } from 'react-aria-components';
+import { useI18n } from '../../settings/i18n';
+import { activeFavorites } from '../../settings/reads';
+import { useStore } from '../../settings/store';
+import type { ListItem } from '../../travel/items';
+import { CheckIcon, CrossIcon, PencilIcon, StarIcon } from '../icons';
+import { useUi } from '../overlay/controller';
+import { itemMenuModel, type CopyEntry, type ZaapChoiceEntry } from './menuModel';
+import './options.css';
+
+const MENU_WIDTH = 'min(210px, 100vw - 2 * var(--spacing-4))';
+
+interface ItemOptionsMenuProps {
+  item: ListItem;
+  /** The tile: a pressable element of the component kit, which receives the right click. */
+  children: ReactNode;
+}
+
+/** The options a right click on a tile opens, at the pointer. */
+export function ItemOptionsMenu({ item, children }: ItemOptionsMenuProps) {
+  return (
+    <MenuTrigger trigger="contextMenu">
+      {children}
+      <Popover className="menu-popover" placement="bottom start" style={{ width: MENU_WIDTH }}>
+        <ItemOptions item={item} />
+      </Popover>
+    </MenuTrigger>
+  );
+}
+
+// The entry is named by its whole visible text, hint included, so what is read matches what is shown.
+function Entry({ label, hint, icon }: { label: string; hint?: string; icon?: ReactNode }) {
+  return (
+    <>
+      <span className="menu-item__icon" aria-hidden="true">
+        {icon}
+      </span>
+      <span className="menu-item__label">{label}</span>
+      {hint ? <span className="menu-hint">{hint}</span> : null}
+    </>
+  );
+}
+
+// Mounted only while the menu is open, so the model is computed on demand.
+function ItemOptions({ item }: { item: ListItem }) {
+  const { settings, catalog } = useStore();
+  const { t } = useI18n();
+  const ui = useUi();
+  const labelId = useId();
+  const isFavorite = activeFavorites(settings, catalog).includes(item.id);
+  const model = itemMenuModel(item, { settings, base: catalog.base, lang: catalog.lang, t, isFavorite });
+  const copy = (entry: CopyEntry) => void ui.copy(item, entry.kind, ui.tileOf(item.id), entry.place);
+  const copyEntry = (entry: CopyEntry) => (
+    <MenuItem key={entry.key} id={entry.key} className="menu-item" textValue={entry.label} isDisabled={!entry.enabled} onAction={() => copy(entry)}>
+      <Entry label={entry.label} hint={entry.hint} />
+    </MenuItem>
+  );
+  const group = model.zaapGroup;
+
+  return (
+    <>
+      <span id={labelId} hidden>
+        {t.itemOptions({ name: item.name })}
+      </span>
+      <Menu className="menu menu--sm" aria-labelledby={labelId}>
+        <MenuItem
+          id="favorite"
+          className={`menu-item${model.favorite.isFavorite ? ' menu-item--danger' : ''}`}
+          textValue={model.favorite.label}
+          onAction={() => ui.toggleFavorite(item.id)}
+        >
+          <Entry label={model.favorite.label} icon={model.favorite.isFavorite ? <CrossIcon /> : <StarIcon filled={false} />} />
+        </MenuItem>
+        <Separator className="menu-separator" />
+        {model.copies.map(copyEntry)}
+        {model.otherPositions.map(copyEntry)}
+        {group && <Separator className="menu-separator" />}
+        {group && (
+          <MenuSection
+            className="menu-section"
+            selectionMode="multiple"
+            selectedKeys={group.goThrough.checked ? ['goThrough'] : []}
+            shouldCloseOnSelect
+          >
+            <MenuItem
+              id="goThrough"
+              className="menu-item"
+              textValue={group.goThrough.label}
+              isDisabled={!group.goThrough.enabled}
+              onAction={() => ui.toggleZaap(item)}
+            >
+              <Entry label={group.goThrough.label} hint={group.goThrough.hint} icon={group.goThrough.checked ? <CheckIcon /> : null} />
+            </MenuItem>
+          </MenuSection>
+        )}
+        {group && (
+          <SubmenuTrigger>
+            <MenuItem id="changeZaap" className="menu-item" textValue={group.change.label}>
+              <Entry label={group.change.label} hint={group.change.hint} />
+            </MenuItem>
+            <Popover className="menu-popover" style={{ width: MENU_WIDTH }}>
+              <ZaapChoices advised={group.change.advised} zaaps={group.change.zaaps} onChoose={(zaap) => ui.chooseZaap(item, zaap)} />
+            </Popover>
+          </SubmenuTrigger>
+        )}
+        {model.edit && <Separator className="menu-separator" />}
+        {model.edit && (
+          <MenuItem id="edit" className="menu-item" textValue={model.edit.label} onAction={() => ui.editItem(item)}>
+            <Entry label={model.edit.label} icon={<PencilIcon />} />
+          </MenuItem>
+        )}
+      </Menu>
+    </>
+  );
+}
+
+interface ZaapChoicesProps {
+  advised: ZaapChoiceEntry | null;
+  zaaps: ZaapChoiceEntry[];
+  onChoose: (zaap: ZaapChoiceEntry['zaap']) => void;
+}
+
+function ZaapChoices({ advised, zaaps, onChoose }: ZaapChoicesProps) {
+  const entries = advised ? [advised, ...zaaps] : zaaps;
+  const checked = entries.filter((entry) => entry.checked).map((entry) => entry.key);
+  const choice = (entry: ZaapChoiceEntry) => (
+    <MenuItem key={entry.key} id={entry.key} className="menu-item" textValue={entry.label} onAction={() => onChoose(entry.zaap)}>
+      <Entry label={entry.label} hint={entry.hint} icon={entry.checked ? <CheckIcon /> : null} />
+    </MenuItem>
+  );
+  return (
+    // Checks are shown from the settings; a choice always runs, even on the entry already checked.
+    <Menu className="menu menu--sm" selectionMode="single" selectedKeys={checked}>
+      {advised && choice(advised)}
+      {advised && <Separator className="menu-separator" />}
+      {zaaps.map(choice)}
+    </Menu>
+  );
+}

@@ -1,0 +1,41 @@
+import { useCallback } from 'react';
+import { chooseZaap as chooseZaapChange, toggleZaap as toggleZaapChange } from '../../settings/changes';
+import { useI18n } from '../../settings/i18n';
+import { usesZaap } from '../../settings/reads';
+import { useStore } from '../../settings/store';
+import type { ListItem } from '../../travel/items';
+import { advisedZaapOf } from '../../travel/zaaps';
+import type { ZaapCoords } from '../overlay/model';
+import { zaapLabel } from './menuModel';
+
+export interface ZaapOperations {
+  toggleZaap(item: ListItem): void;
+  chooseZaap(item: ListItem, zaap: ZaapCoords | null): void;
+}
+
+/** The controller's zaap operations: each applies its settings change and tells the user what it did. */
+export function useZaapOperations(notify: (text: string) => void): ZaapOperations {
+  const { settings, catalog, update } = useStore();
+  const { t } = useI18n();
+
+  const toggleZaap = useCallback(
+    (item: ListItem) => {
+      const wasOn = usesZaap(settings, item);
+      update((current) => toggleZaapChange(current, item));
+      notify(wasOn ? t.zaapDropped({ name: item.name }) : t.zaapTaken({ name: item.name }));
+    },
+    [notify, settings, t, update],
+  );
+
+  const chooseZaap = useCallback(
+    (item: ListItem, zaap: ZaapCoords | null) => {
+      update((current) => chooseZaapChange(current, item, zaap));
+      const shown = zaap ?? advisedZaapOf(item);
+      const described = shown ? zaapLabel(catalog.base, shown, catalog.lang) : '';
+      notify(t.zaapChosen({ name: item.name, zaap: described }));
+    },
+    [catalog, notify, t, update],
+  );
+
+  return { toggleZaap, chooseZaap };
+}
