@@ -19,9 +19,7 @@
 #include "overlay/window_control.hpp"
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
-#if PNJ_HAVE_PORTRAITS
 #include "portraits/portrait_service.hpp"
-#endif
 #include "updates/restart.hpp"
 #include "updates/update_task.hpp"
 
@@ -87,13 +85,11 @@ int run(const std::vector<std::string>& args) {
     std::unique_ptr<CommandServices> services;
 
     auto cache = storage::cache_folder();
-#if PNJ_HAVE_PORTRAITS
     auto portrait_config = portraits::default_portrait_config(cache ? std::optional(*cache) : std::nullopt);
     portrait_config.api_base_url = endpoint("PNJ_API_BASE_URL", portrait_config.api_base_url);
     portrait_config.look_renderer_base = endpoint("PNJ_LOOK_RENDERER_BASE", portrait_config.look_renderer_base);
     portrait_config.portrait_cache_base = endpoint("PNJ_PORTRAIT_CACHE_BASE", portrait_config.portrait_cache_base);
     portraits::PortraitService portraits(std::move(portrait_config));
-#endif
 
     platform::ShellConfig config;
     config.window = main_window_config();
@@ -107,15 +103,9 @@ int run(const std::vector<std::string>& args) {
     config.on_window_event = [&](platform::WindowEvent event) {
         if (shell_ptr) overlay::handle_window_event(*shell_ptr, overlay_state, event);
     };
-#if PNJ_HAVE_PORTRAITS
     config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
         portraits.handle(std::move(path), std::move(respond));
     });
-#else
-    config.schemes.emplace_back("portrait", [](std::string, std::function<void(SchemeResponse)> respond) {
-        respond(SchemeResponse{404, "text/plain", {}, {}});
-    });
-#endif
 
     auto shell = platform::Shell::create(std::move(config));
     if (!shell) return fatal(shell.error());

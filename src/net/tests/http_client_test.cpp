@@ -1,0 +1,242 @@
+#include "net/http_client.hpp"
+#include "net/tests/loopback_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pnj::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.http.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("PNGDATA", "image/png");
+        });
+        server.http.Get("/absent", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such thing", "text/plain");
+        });
+        server.http.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/picture");
+        });
+        server.http.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("User-Agent") + "|" + req.get_header_value("Accept"), "text/plain");
+        });
+        server.http.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
+        server.http.Get("/chunked", [](const httplib::Request& req, httplib::Response& res) {
+            const auto size = std::stoul(req.get_param_value("size"));
+            res.set_chunked_content_provider("image/png", [size](std::size_t, httplib::DataSink& sink) {
+                const std::string chunk(1000, 'x');
+                for (std::size_t sent = 0; sent < size; sent += chunk.size()) {
+                    if (!sink.write(chunk.data(), std::min(chunk.size(), size - sent))) {
+                        return false;
+                    }
+                }
+                sink.done();
+                return true;
+            });
+        });
+        server.http.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(release_mutex);
+            release.wait_for(lock, 5s, [this] { return released; });
+            res.set_content("late", "text/plain");
+        });
+        server.start();
+    }
+
+    void TearDown() override {
+        {
+            std::lock_guard lock(release_mutex);
+            released = true;
+        }
+        release.notify_all();
+    }
+
+    HttpRequest request(std::string_view path) const { return HttpRequest{.url = server.url(path)}; }
+
+    testing::LoopbackServer server;
+    std::mutex release_mutex;
+    std::condition_variable release;
+    bool released = false;
+};
+
+struct StatusCase {
+    std::string name;
+    std::string path;
+    long status;
+    std::string content_type;
+    std::string body;
+};
+
+TEST_F(HttpClientTest, EveryStatusComesBackAsAResponseAndRedirectsAreNotFollowed) {
+    const std::vector<StatusCase> cases = {
+        {"ok", "/picture", 200, "image/png", "PNGDATA"},
+        {"not found is a response", "/absent", 404, "text/plain", "no such thing"},
+        {"redirect is returned as is", "/moved", 302, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = shared_http_client().get_sync(request(c.path));
+        ASSERT_TRUE(result.has_value()) << result.error();
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->content_type, c.content_type);
+        EXPECT_EQ(result->body, c.body);
+    }
+}
+
+TEST_F(HttpClientTest, SendsTheProductUserAgentAndExtraHeaders) {
+    auto plain = shared_http_client().get_sync(request("/echo"));
+    ASSERT_TRUE(plain.has_value()) << plain.error();
+    EXPECT_EQ(plain->body, "PNJVeltra/2.9.0 (pnjveltra.net)|*/*");
+
+    auto with_headers = request("/echo");
+    with_headers.headers = {{"Accept", "application/octet-stream"}, {"User-Agent", "Other/1"}};
+    auto custom = shared_http_client().get_sync(with_headers);
+    ASSERT_TRUE(custom.has_value()) << custom.error();
+    EXPECT_EQ(custom->body, "Other/1|application/octet-stream");
+}
+
+TEST_F(HttpClientTest, HeadCheckSeesTheHeadBeforeTheBodyAndDecidesItsFate) {
+    struct Case {
+        std::string name;
+        std::string path;
+        std::expected<BodyPolicy, std::string> verdict;
+        std::expected<std::string, std::string> expected_body;
+        std::optional<std::uint64_t> expected_length;
+    };
+    const std::vector<Case> cases = {
+        {"read", "/picture", BodyPolicy::read, std::string("PNGDATA"), 7},
+        {"skip", "/absent", BodyPolicy::skip, std::string(""), 13},
+        {"reject", "/picture", std::unexpected(std::string("no thanks")), std::unexpected(std::string("no thanks")), 7},
+        {"chunked has no announced length", "/chunked?size=10", BodyPolicy::read, std::string(10, 'x'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ResponseHead> seen;
+        auto req = request(c.path);
+        req.check_head = [&](const ResponseHead& head) {
+            seen = head;
+            return c.verdict;
+        };
+        auto result = shared_http_client().get_sync(req);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->content_length, c.expected_length);
+        if (c.expected_body) {
+            ASSERT_TRUE(result.has_value()) << result.error();
+            EXPECT_EQ(result->body, *c.expected_body);
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), c.expected_body.error());
+        }
+    }
+}
+
+TEST_F(HttpClientTest, BodyLimitEndsTheTransferWithItsErrorOnlyWhenPassed) {
+    struct Case {
+        std::string name;
+        std::size_t size;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"below", 4999, true},
+        {"exactly at the limit", 5000, true},
+        {"one byte over", 5001, false},
+        {"far over", 200000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto req = request("/chunked?size=" + std::to_string(c.size));
+        req.body_limit = BodyLimit{.max_bytes = 5000, .error = "too big"};
+        auto result = shared_http_client().get_sync(req);
+        if (c.accepted) {
+            ASSERT_TRUE(result.has_value()) << result.error();
+            EXPECT_EQ(result->body.size(), c.size);
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), "too big");
+        }
+    }
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreErrorTexts) {
+    auto refused = shared_http_client().get_sync(
+        HttpRequest{.url = "http://127.0.0.1:" + std::to_string(testing::closed_loopback_port()) + "/x"});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_FALSE(refused.error().empty());
+
+    auto other_scheme = shared_http_client().get_sync(HttpRequest{.url = "file:///etc/hostname"});
+    ASSERT_FALSE(other_scheme.has_value());
+
+    auto timed_out = shared_http_client().get_sync(HttpRequest{.url = server.url("/slow"), .total_timeout = 200ms});
+    ASSERT_FALSE(timed_out.has_value());
+    EXPECT_NE(timed_out.error().find("timed out"), std::string::npos) << timed_out.error();
+}
+
+TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
+    std::set<std::string> client_ports;
+    for (int i = 0; i < 5; ++i) {
+        auto result = shared_http_client().get_sync(request("/port"));
+        ASSERT_TRUE(result.has_value()) << result.error();
+        client_ports.insert(result->body);
+    }
+    EXPECT_EQ(client_ports.size(), 1u);
+}
+
+TEST_F(HttpClientTest, ManyConcurrentRequestsAreEachAnsweredOnce) {
+    constexpr int count = 60;
+    std::vector<std::atomic<int>> answers(count);
+    std::atomic<int> finished = 0;
+    std::promise<void> all_done;
+    for (int i = 0; i < count; ++i) {
+        shared_http_client().get(request(i % 2 == 0 ? "/picture" : "/absent"), [&, i](HttpResult result) {
+            if (result && result->status == (i % 2 == 0 ? 200 : 404)) {
+                answers[i]++;
+            }
+            if (++finished == count) {
+                all_done.set_value();
+            }
+        });
+    }
+    all_done.get_future().wait();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(answers[i].load(), 1) << "request " << i;
+    }
+}
+
+TEST_F(HttpClientTest, StoppingTheClientAnswersTransfersStillRunning) {
+    std::promise<HttpResult> answer;
+    {
+        HttpClient client(default_client_options());
+        client.get(request("/slow"), [&answer](HttpResult result) { answer.set_value(std::move(result)); });
+        std::this_thread::sleep_for(100ms);
+    }
+    auto result = answer.get_future().get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "HTTP client stopped");
+}
+
+TEST_F(HttpClientTest, GetSyncRefusesToBlockTheNetworkThread) {
+    std::promise<HttpResult> inner;
+    shared_http_client().get(request("/picture"), [&inner](HttpResult) {
+        inner.set_value(shared_http_client().get_sync(HttpRequest{.url = "http://127.0.0.1:1/"}));
+    });
+    auto result = inner.get_future().get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "get_sync cannot wait on the network thread");
+}
+
+}  // namespace
+}  // namespace pnj::net
