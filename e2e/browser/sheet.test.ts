@@ -145,7 +145,7 @@ describe('settings sheet', () => {
     await reset().click();
     await expect.poll(() => page().locator('.notice').first().textContent()).toContain('Tous les PNJ suivent le réglage par défaut');
     expect(await reset().count()).toBe(0);
-    expect((await storedSettings(page()))?.zaapOn).toEqual({});
+    await expect.poll(async () => (await storedSettings(page()))?.zaapOn).toEqual({});
   });
 
   test('the positions and profiles sections pass the accessibility check', async () => {

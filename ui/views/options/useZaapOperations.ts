@@ -15,16 +15,20 @@ export interface ZaapOperations {
 
 /** The controller's zaap operations: each applies its settings change and tells the user what it did. */
 export function useZaapOperations(notify: (text: string) => void): ZaapOperations {
-  const { settings, catalog, update } = useStore();
+  const { catalog, update } = useStore();
   const { t } = useI18n();
 
   const toggleZaap = useCallback(
     (item: ListItem) => {
-      const wasOn = usesZaap(settings, item);
-      update((current) => toggleZaapChange(current, item));
+      // Read from the document the change applies to, so quick repeated presses each report their own result.
+      let wasOn = false;
+      update((current) => {
+        wasOn = usesZaap(current, item);
+        return toggleZaapChange(current, item);
+      });
       notify(wasOn ? t.zaapDropped({ name: item.name }) : t.zaapTaken({ name: item.name }));
     },
-    [notify, settings, t, update],
+    [notify, t, update],
   );
 
   const chooseZaap = useCallback(

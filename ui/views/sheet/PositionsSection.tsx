@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { Button } from 'react-aria-components';
 import { deleteCustomPosition } from '../../settings/changes';
 import { useI18n } from '../../settings/i18n';
@@ -16,7 +17,7 @@ import { rowDetail } from './rowDetail';
 import { correctionKeys } from './sheetModel';
 import { UndoIcon } from './sheetIcons';
 
-function IconButton({ label, tip, onPress, children }: { label: string; tip: string; onPress: () => void; children: React.ReactNode }) {
+function IconButton({ label, tip, onPress, children }: { label: string; tip: string; onPress: () => void; children: ReactNode }) {
   return (
     <Tip label={tip}>
       <Button className="icon-button icon-button--sm row__tool" aria-label={label} onPress={onPress}>
