@@ -8,12 +8,15 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsodium-dev libbrotli-dev brotli libcpp-httplib-dev libgtest-dev libgmock-dev
-  nodejs npm chromium xvfb openbox xdotool xclip x11-utils wmctrl minisign imagemagick
+  chromium xvfb openbox xdotool xclip x11-utils wmctrl minisign imagemagick
 )
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# Node.js may come from elsewhere than Debian (with npm bundled); Debian's packages only when absent.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
