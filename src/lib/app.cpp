@@ -15,7 +15,7 @@
 #include "lib/page_policy.hpp"
 #include "lib/storage.hpp"
 #include "lib/update_ready.hpp"
-#include "lib/worker_pool.hpp"
+#include "net/blocking_pool.hpp"
 #include "overlay/window_control.hpp"
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
@@ -59,14 +59,21 @@ platform::WindowConfig main_window_config() {
 }
 
 // The folder of earlier versions' portraits, replaced by "portraits-256".
-void delete_legacy_portraits(WorkerPool& workers) {
+void delete_legacy_portraits(net::BlockingPool& workers) {
     auto folder = storage::cache_folder();
     if (!folder) return;
-    workers.submit([legacy = *folder / "portraits"] {
+    workers.post([legacy = *folder / "portraits"] {
         std::error_code ignored;
         std::filesystem::remove_all(legacy, ignored);
     });
 }
+
+// What outlives the loop: the window pointer is read and cleared on the main thread only.
+struct SharedState {
+    overlay::OverlayState overlay;
+    UpdateState update;
+    platform::Shell* window = nullptr;
+};
 
 }  // namespace
 
@@ -77,11 +84,11 @@ int run(const std::vector<std::string>& args) {
                                                       hand_over_timeout_ms);
     if (instance && instance->first == platform::SingleInstance::Outcome::handed_over) return 0;
 
-    overlay::OverlayState overlay_state;
-    UpdateState update_state;
-    WorkerPool workers(2);
+    // Shared with the detached update task, which may announce at any moment, even during exit.
+    auto state = std::make_shared<SharedState>();
+    // Worker commands and file jobs; joined before the shell goes so no job outlives it.
+    auto workers = std::make_unique<net::BlockingPool>(2);
     std::atomic<bool> restart_requested = false;
-    platform::Shell* shell_ptr = nullptr;
     std::unique_ptr<CommandServices> services;
 
     auto cache = storage::cache_folder();
@@ -100,8 +107,8 @@ int run(const std::vector<std::string>& args) {
         auto reject = call.reject;
         if (!services || !dispatch(std::move(call), *services)) reject("command " + name + " not found");
     };
-    config.on_window_event = [&](platform::WindowEvent event) {
-        if (shell_ptr) overlay::handle_window_event(*shell_ptr, overlay_state, event);
+    config.on_window_event = [state](platform::WindowEvent event) {
+        if (state->window) overlay::handle_window_event(*state->window, state->overlay, event);
     };
     config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
         portraits.handle(std::move(path), std::move(respond));
@@ -110,19 +117,19 @@ int run(const std::vector<std::string>& args) {
     auto shell = platform::Shell::create(std::move(config));
     if (!shell) return fatal(shell.error());
     platform::Shell& window = **shell;
-    shell_ptr = &window;
+    state->window = &window;
 
     auto clipboard = platform::Clipboard::open();
     services = std::make_unique<CommandServices>(CommandServices{
         window,
         clipboard ? std::expected<platform::Clipboard*, std::string>(clipboard->get())
                   : std::expected<platform::Clipboard*, std::string>(std::unexpected(clipboard.error())),
-        overlay_state,
-        update_state,
-        workers,
+        state->overlay,
+        state->update,
+        *workers,
         [&] {
             // Called on a worker: the geometry is written, then the loop ends the normal way.
-            overlay::save_window_bounds(overlay_state);
+            overlay::save_window_bounds(state->overlay);
             restart_requested = true;
             window.post([&window] { window.quit(); });
         },
@@ -139,15 +146,19 @@ int run(const std::vector<std::string>& args) {
     auto update_config = updates::default_update_config(executable, cache ? std::optional(*cache) : std::nullopt);
     update_config.feed_url = endpoint("PNJ_UPDATE_FEED_URL", update_config.feed_url);
     updates::start_update_task(std::move(update_config),
-                               [&window, &update_state](UpdateReady update) {
-                                   update_state.set(update);
-                                   window.post([&window, update] { window.emit("update-ready", to_json_value(update).dump()); });
+                               [state](UpdateReady update) {
+                                   state->update.set(update);
+                                   platform::post_to_main_thread([state, update] {
+                                       if (state->window) state->window->emit("update-ready", to_json_value(update).dump());
+                                   });
                                });
-    delete_legacy_portraits(workers);
+    delete_legacy_portraits(*workers);
 
     window.run();
 
+    state->window = nullptr;
     services.reset();
+    workers.reset();
     shortcut = std::unexpected(std::string());
     clipboard = std::unexpected(std::string());
     shell->reset();

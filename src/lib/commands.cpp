@@ -27,7 +27,7 @@ void answer(platform::CommandCall& call, Outcome outcome) {
 // Worker commands run on the pool; the answer goes back through the main loop.
 void on_worker(platform::CommandCall call, CommandServices& services, std::function<Outcome()> work) {
     platform::Shell* shell = &services.shell;
-    services.workers.submit([call = std::move(call), shell, work = std::move(work)]() mutable {
+    services.workers.post([call = std::move(call), shell, work = std::move(work)]() mutable {
         auto outcome = work();
         shell->post([call = std::move(call), outcome = std::move(outcome)]() mutable { answer(call, std::move(outcome)); });
     });

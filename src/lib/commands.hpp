@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lib/update_ready.hpp"
-#include "lib/worker_pool.hpp"
+#include "net/blocking_pool.hpp"
 #include "overlay/bounds.hpp"
 #include "platform/services.hpp"
 #include "platform/shell.hpp"
@@ -19,7 +19,7 @@ struct CommandServices {
     std::expected<platform::Clipboard*, std::string> clipboard;
     overlay::OverlayState& overlay_state;
     UpdateState& update_state;
-    WorkerPool& workers;
+    net::BlockingPool& workers;
     // Ends the loop through the normal exit, then starts the installed executable.
     std::function<void()> restart_into_update;
 };

@@ -1,5 +1,7 @@
 #include "net/http_client.hpp"
 
+#include "lib/ascii_text.hpp"
+
 #include <curl/curl.h>
 
 #include <pnj/build_config.hpp>
@@ -21,23 +23,6 @@ constexpr std::string_view stopped_error = "HTTP client stopped";
 // A body skipped by a head check is drained up to this size so the connection
 // can be reused; a longer one is cut off instead.
 constexpr std::size_t skipped_body_drain = 64 * 1024;
-
-std::string_view trim(std::string_view text) {
-    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && is_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::optional<std::uint64_t> parse_length(std::string_view text) {
     std::uint64_t value = 0;
@@ -68,7 +53,7 @@ std::optional<long> parse_status_line(std::string_view line) {
 
 std::optional<std::string_view> header_value(const Headers& headers, std::string_view name) {
     for (const auto& [key, value] : headers) {
-        if (equals_ignoring_case(key, name)) {
+        if (equals_ignoring_ascii_case(key, name)) {
             return value;
         }
     }
@@ -107,8 +92,8 @@ struct Transfer {
         if (colon == std::string_view::npos) {
             return;
         }
-        head.headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                                  std::string(trim(line.substr(colon + 1))));
+        head.headers.emplace_back(std::string(trim_ascii_whitespace(line.substr(0, colon))),
+                                  std::string(trim_ascii_whitespace(line.substr(colon + 1))));
     }
 
     // Runs once, when the first body byte arrives or the transfer ends without a body.
@@ -176,7 +161,7 @@ struct Transfer {
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->record_header_line(trim(std::string_view(data, size * count)));
+    static_cast<Transfer*>(user)->record_header_line(trim_ascii_whitespace(std::string_view(data, size * count)));
     return size * count;
 }
 

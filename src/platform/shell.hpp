@@ -65,6 +65,9 @@ struct ShellConfig {
     std::vector<std::pair<std::string, SchemeHandler>> schemes;
 };
 
+// Queues work on the main loop; callable from any thread, whether or not a shell exists.
+void post_to_main_thread(std::function<void()> work);
+
 class Shell {
 public:
     // Builds the window hidden. Main thread only.

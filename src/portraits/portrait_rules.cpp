@@ -1,5 +1,7 @@
 #include "portraits/portrait_rules.hpp"
 
+#include "lib/ascii_text.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -14,17 +16,6 @@ std::string_view without_trailing_slashes(std::string_view base) {
         base.remove_suffix(1);
     }
     return base;
-}
-
-std::string_view trim_spaces(std::string_view text) {
-    const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && is_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 bool is_printable_ascii(std::string_view text) {
@@ -90,7 +81,7 @@ std::string media_type(std::string_view content_type) {
     if (!is_printable_ascii(content_type)) {
         return {};
     }
-    std::string type(trim_spaces(content_type.substr(0, content_type.find(';'))));
+    std::string type(trim_ascii_whitespace(content_type.substr(0, content_type.find(';'))));
     std::ranges::transform(type, type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return type;
 }

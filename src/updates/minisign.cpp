@@ -1,5 +1,7 @@
 #include "updates/minisign.hpp"
 
+#include "lib/ascii_text.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,17 +17,6 @@ constexpr std::string_view trusted_prefix = "trusted comment: ";
 bool sodium_ready() {
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-std::string_view trim_whitespace(std::string_view text) {
-    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && is_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_view text, std::string_view what) {
@@ -60,7 +51,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }
 
 std::expected<std::string, std::string> decode_file_text(std::string_view base64_text, std::string_view what) {
-    auto bytes = decode_base64(trim_whitespace(base64_text), what);
+    auto bytes = decode_base64(trim_ascii_whitespace(base64_text), what);
     if (!bytes) {
         return std::unexpected(bytes.error());
     }

@@ -1,14 +1,8 @@
 #include "updates/uninstall_entry.hpp"
 
-#include <algorithm>
+#include "lib/ascii_text.hpp"
 
 namespace pnj::updates {
-namespace {
-
-char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 bool same_install_folder(std::string_view install_location, std::string_view folder) {
     while (!install_location.empty() && install_location.front() == '"') {
         install_location.remove_prefix(1);
@@ -16,8 +10,7 @@ bool same_install_folder(std::string_view install_location, std::string_view fol
     while (!install_location.empty() && install_location.back() == '"') {
         install_location.remove_suffix(1);
     }
-    return install_location.size() == folder.size() &&
-           std::ranges::equal(install_location, folder, [](char a, char b) { return fold_ascii(a) == fold_ascii(b); });
+    return equals_ignoring_ascii_case(install_location, folder);
 }
 
 std::expected<void, std::string> record_installed_version(const std::filesystem::path& executable, std::string_view version,

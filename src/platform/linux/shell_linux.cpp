@@ -48,10 +48,7 @@ void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse
     g_object_unref(stream);
 }
 
-class LinuxShell;
-
 struct SchemeBinding {
-    LinuxShell* shell;
     SchemeHandler handler;
 };
 
@@ -70,7 +67,7 @@ public:
         webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
         for (auto& [name, handler] : config_.schemes) {
-            auto binding = std::make_unique<SchemeBinding>(SchemeBinding{this, handler});
+            auto binding = std::make_unique<SchemeBinding>(SchemeBinding{handler});
             webkit_web_context_register_uri_scheme(context_, name.c_str(), &LinuxShell::on_custom_request, binding.get(), nullptr);
             webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
             webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
@@ -141,15 +138,7 @@ public:
         if (gtk_main_level() > 0) gtk_main_quit();
     }
 
-    void post(std::function<void()> work) override {
-        auto* job = new std::function<void()>(std::move(work));
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
-                                   +[](gpointer data) -> gboolean {
-                                       (*static_cast<std::function<void()>*>(data))();
-                                       return G_SOURCE_REMOVE;
-                                   },
-                                   job, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    }
+    void post(std::function<void()> work) override { post_to_main_thread(std::move(work)); }
 
     bool has_window() const override { return window_ != nullptr; }
 
@@ -361,11 +350,11 @@ private:
 
     static void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
         auto* binding = static_cast<SchemeBinding*>(data);
-        LinuxShell* self = binding->shell;
         g_object_ref(request);
-        // The handler may answer from any thread; the request is finished on the main loop, once.
-        binding->handler(webkit_uri_scheme_request_get_path(request), [self, request](SchemeResponse answer) {
-            self->post([request, answer = std::move(answer)] {
+        // The handler may answer from any thread, even after the shell is gone; the request is
+        // finished on the main loop, once.
+        binding->handler(webkit_uri_scheme_request_get_path(request), [request](SchemeResponse answer) {
+            post_to_main_thread([request, answer = std::move(answer)] {
                 finish_scheme_request(request, answer, {});
                 g_object_unref(request);
             });
@@ -444,6 +433,16 @@ private:
 }  // namespace pnj::platform
 
 namespace pnj::platform {
+
+void post_to_main_thread(std::function<void()> work) {
+    auto* job = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT,
+                               +[](gpointer data) -> gboolean {
+                                   (*static_cast<std::function<void()>*>(data))();
+                                   return G_SOURCE_REMOVE;
+                               },
+                               job, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
 
 std::expected<std::unique_ptr<Shell>, std::string> Shell::create(ShellConfig config) {
     GError* error = nullptr;
