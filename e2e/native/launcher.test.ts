@@ -1,0 +1,71 @@
+// The real overlay with its own page against the simulator: typing a name and pressing Enter
+// puts the exact travel command line on the X clipboard.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { validateCatalog } from '../../ui/gamedata/catalog';
+import { buildIndex } from '../../ui/gamedata/catalogIndex';
+import { defaultSettings, repairSettings } from '../../ui/settings/document';
+import { effectiveLanguage } from '../../ui/settings/language';
+import { buildItems, copyText, searchItems } from '../../ui/travel';
+import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
+import { clipboard, eventually, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+
+const appId = 'net.pnjveltra.overlay';
+// The development page talks to the simulator at its default address.
+const API_PORT = '47801';
+let desktop: Desktop;
+let simulator: Simulator;
+let overlay: Overlay;
+
+beforeAll(async () => {
+  simulator = await startSimulator({ args: ['--port', API_PORT] });
+  desktop = await startDesktop();
+});
+afterAll(async () => {
+  overlay?.process.kill();
+  await overlay?.exited;
+  await desktop?.stop();
+  await simulator?.stop();
+});
+
+it('typing an NPC name and pressing Enter copies its travel command', async () => {
+  overlay = launch(desktop);
+  const window = await windowOf(desktop);
+  const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json');
+  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+  await eventually(async () => existsSync(catalogFile) && existsSync(settingsFile), 90_000, 'the first download to be stored');
+
+  // What the page itself would copy, computed from the stored documents with the page's own logic.
+  const catalog = validateCatalog(JSON.parse(readFileSync(catalogFile, 'utf8')));
+  expect(catalog).not.toBeNull();
+  const settings = repairSettings(JSON.parse(readFileSync(settingsFile, 'utf8')), 'fr');
+  const language = effectiveLanguage(settings, 'fr');
+  const items = buildItems(buildIndex(catalog!), settings, language).items;
+  const target = items.find(
+    (item) => item.kind === 'npc' && item.positions.length > 0 && /^[A-Za-z ]{6,}$/.test(item.name) && searchItems(items, item.name, language)[0] === item,
+  );
+  expect(target, 'an NPC with a plain name and a position').toBeDefined();
+  const expected = copyText(target!, 'go', settings);
+  expect(expected).toMatch(/\/travel -?\d+,-?\d+$/);
+
+  await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
+  await eventually(async () => {
+    await desktop.x('xdotool', 'key', '--window', window, 'ctrl+a', 'BackSpace');
+    await desktop.x('xdotool', 'type', '--delay', '40', target!.name);
+    await new Promise((r) => setTimeout(r, 500));
+    await desktop.x('xdotool', 'key', 'Return');
+    return (await clipboard(desktop).catch(() => '')) === expected;
+  }, 60_000, `the clipboard to hold ${expected}`);
+});
+
+it('applies the stored opacity to the whole window at start', async () => {
+  overlay.process.kill();
+  await overlay.exited;
+  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+  writeFileSync(settingsFile, JSON.stringify({ ...defaultSettings('fr'), opacity: 0.5 }));
+  overlay = launch(desktop);
+  const window = await windowOf(desktop);
+  // 0.5 is alpha 128, written as 128 × 0x01010101.
+  await eventually(async () => /= 2155905152\b/.test(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')), 30_000, 'the stored opacity');
+});
