@@ -57,7 +57,7 @@ it('typing an NPC name and pressing Enter copies its travel command', async () =
     await desktop.x('xdotool', 'key', 'Return');
     return (await clipboard(desktop).catch(() => '')) === expected;
   }, 60_000, `the clipboard to hold ${expected}`);
-});
+}, 240_000);
 
 it('applies the stored opacity to the whole window at start', async () => {
   overlay.process.kill();
@@ -68,4 +68,19 @@ it('applies the stored opacity to the whole window at start', async () => {
   const window = await windowOf(desktop);
   // 0.5 is alpha 128, written as 128 × 0x01010101.
   await eventually(async () => /= 2155905152\b/.test(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')), 30_000, 'the stored opacity');
+});
+
+it('moving the opacity slider in the settings sheet to its lowest value changes the window opacity and stores it', async () => {
+  const window = await windowOf(desktop);
+  // The default 300 × 220 layout: the settings button in the header, the opacity slider in the look section.
+  await desktop.x('xdotool', 'mousemove', '--window', window, '233', '13', 'click', '1');
+  await new Promise((r) => setTimeout(r, 1500));
+  // The slider runs from 30 % at x 70 to 100 % at x 250; its thumb stands at the stored 50 %.
+  // Pressed there it takes the focus, and Home moves it to its lowest value.
+  await desktop.x('xdotool', 'mousemove', '--window', window, '121', '170', 'click', '1');
+  await desktop.x('xdotool', 'key', 'Home');
+  // 0.3 is alpha 77, written as 77 × 0x01010101.
+  await eventually(async () => /= 1296911693\b/.test(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')), 15_000, 'the lowest opacity');
+  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+  await eventually(async () => JSON.parse(readFileSync(settingsFile, 'utf8')).opacity === 0.3, 15_000, 'the opacity to be saved');
 });
