@@ -19,12 +19,12 @@ afterEach(async () => {
 });
 
 type Step = { ok?: unknown; error?: string };
-async function probeReport(): Promise<{ native: boolean; steps: Record<string, Step> }> {
+async function probeReport(previous = ''): Promise<{ native: boolean; steps: Record<string, Step> }> {
   running = launch(desktop, 'pnj-bridge-probe');
   await windowOf(desktop);
   const text = await eventually(async () => {
     const value = await clipboard(desktop);
-    return value.includes('"steps"') ? value : undefined;
+    return value.includes('"steps"') && value !== previous ? value : undefined;
   }, 30_000, 'the probe report on the clipboard');
   return JSON.parse(text);
 }
@@ -71,13 +71,32 @@ describe('command bridge on the real shell', () => {
   });
 
   it('hands stored documents back exactly as saved after a restart', async () => {
-    await probeReport();
+    const first = await probeReport();
     running!.process.kill();
     await running!.exited;
-    await desktop.x('xclip', '-selection', 'clipboard', '-i', '/dev/null').catch(() => undefined);
-    const second = await probeReport();
+    const second = await probeReport(JSON.stringify(first));
     expect(second.steps.load_settings).toEqual({ ok: { zeta: 1, alpha: ['é', null], pi: 3.14159 } });
     expect(second.steps.load_catalog).toEqual({ ok: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } });
     expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json.tmp'))).toBe(false);
+  });
+});
+
+describe('start-up of the real shell', () => {
+  it('deletes the legacy portrait folder in the background and keeps the current cache', async () => {
+    const cache = join(desktop.env.XDG_CACHE_HOME!, appId);
+    mkdirSync(join(cache, 'portraits', 'nested'), { recursive: true });
+    writeFileSync(join(cache, 'portraits', 'nested', '12.png'), 'old');
+    mkdirSync(join(cache, 'portraits-256'), { recursive: true });
+    writeFileSync(join(cache, 'portraits-256', '12.missing'), '');
+    await probeReport();
+    await eventually(async () => !existsSync(join(cache, 'portraits')), 10_000, 'the legacy folder to go');
+    expect(existsSync(join(cache, 'portraits-256', '12.missing'))).toBe(true);
+  });
+
+  it('ends with the fatal message and a non-zero code when the shell cannot be built', async () => {
+    running = launch(desktop, 'pnj-bridge-probe', { DISPLAY: '', WAYLAND_DISPLAY: '' });
+    const code = await running.exited;
+    expect(code).not.toBe(0);
+    expect(running.output()).toMatch(/^error while running PNJ Veltra: .+/m);
   });
 });
