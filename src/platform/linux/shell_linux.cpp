@@ -52,6 +52,17 @@ struct SchemeBinding {
     SchemeHandler handler;
 };
 
+// The window's own colour, seen before the page paints and around it while resizing.
+void paint_background(GtkWidget* window, std::uint32_t rgb) {
+    char css[64];
+    g_snprintf(css, sizeof css, "window { background-color: #%06X; }", rgb & 0xFFFFFFu);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
 class LinuxShell final : public Shell {
 public:
     explicit LinuxShell(ShellConfig config) : config_(std::move(config)) {}
@@ -118,7 +129,7 @@ public:
         gtk_window_set_focus_on_map(window, TRUE);
         gtk_window_set_skip_taskbar_hint(window, FALSE);
         gtk_window_stick(window);
-        gtk_widget_override_background_color(window_, GTK_STATE_FLAG_NORMAL, &background);
+        paint_background(window_, w.background_rgb);
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         gtk_widget_show(GTK_WIDGET(view_));
 
