@@ -1,28 +1,16 @@
-import { afterAll, beforeAll, test } from 'vitest';
-import { startSimulator } from '../tools/veltra-sim/simulator';
+import { test } from 'vitest';
 import { validateCatalog, type Catalog } from '../ui/gamedata/catalog';
 import { buildIndex } from '../ui/gamedata/catalogIndex';
 import { buildCatalog, type EndpointLists } from '../ui/gamedata/buildCatalog';
 import { downloadCatalog, ENDPOINTS, pageUrl, PAGE_SIZE, planPages, REQUESTS_IN_FLIGHT } from '../ui/gamedata/download';
 import { fetchJson, type FetchJson } from '../ui/gamedata/request';
-
-type Simulator = Awaited<ReturnType<typeof startSimulator>>;
+import { simulatedApiForFile } from '../ui/gamedata/testing/simulatedApi';
 
 const LATENCY_MS = 20;
 const DOWNLOAD_RUNS = 3;
 const INDEX_RUNS = 15;
 
-let sim: Simulator;
-let apiBase: string;
-
-beforeAll(async () => {
-  sim = await startSimulator();
-  apiBase = sim.baseUrl.endsWith('/') ? sim.baseUrl : `${sim.baseUrl}/`;
-});
-
-afterAll(async () => {
-  await sim?.stop();
-});
+const api = simulatedApiForFile();
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -42,7 +30,7 @@ async function fetchAllLists(request: FetchJson): Promise<EndpointLists> {
   for (const { key } of ENDPOINTS) {
     lists[key] = [];
     for (let offset = 0, total = 1; offset < total; offset += PAGE_SIZE) {
-      const page = (await request(pageUrl(apiBase, key, offset))) as { total: number; data: unknown[] };
+      const page = (await request(pageUrl(api().apiBase, key, offset))) as { total: number; data: unknown[] };
       total = page.total;
       lists[key].push(...page.data);
     }
@@ -58,16 +46,16 @@ test('catalog download against its ideal under injected latency', async () => {
   const idealMs = (1 + Math.ceil(listedPages / REQUESTS_IN_FLIGHT)) * LATENCY_MS + buildMs;
 
   const timeDownloads = async (latencyMs: number): Promise<number> => {
-    await sim.setFaults({ latencyMs });
+    await api().simulator.setFaults({ latencyMs });
     const downloadMs: number[] = [];
     try {
       for (let run = 0; run < DOWNLOAD_RUNS; run++) {
         const start = performance.now();
-        await downloadCatalog(fetchJson, () => undefined, { baseUrl: apiBase });
+        await downloadCatalog(fetchJson, () => undefined, { baseUrl: api().apiBase });
         downloadMs.push(performance.now() - start);
       }
     } finally {
-      await sim.setFaults({});
+      await api().simulator.setFaults({});
     }
     return median(downloadMs);
   };
@@ -83,7 +71,7 @@ test('catalog download against its ideal under injected latency', async () => {
 });
 
 test('stored catalog validation and index build', async () => {
-  const catalog: Catalog = await downloadCatalog(fetchJson, () => undefined, { baseUrl: apiBase });
+  const catalog: Catalog = await downloadCatalog(fetchJson, () => undefined, { baseUrl: api().apiBase });
   const text = JSON.stringify(catalog);
   const parseMs: number[] = [];
   const validateMs: number[] = [];

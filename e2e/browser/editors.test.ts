@@ -1,44 +1,14 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
-import type { Simulator } from '../../tools/veltra-sim/simulator';
-import { BROWSER_WORLD, putCatalogInPage } from '../../ui/views/editors/browserWorld';
+import { describe, expect, test } from 'vitest';
+import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { axeViolations } from './support/axe';
-import type { BrowserSession } from './support/browser';
-import { connectSimulator, openBrowser, openLauncher, stagePage, storedSettings, type Stage } from './support/harness';
+import { overlayForFile, storedSettings } from './support/harness';
 
 const FREE_CELL = { x: 4, y: -18 };
 const ONDINE = BROWSER_WORLD.npcs.find((npc) => npc.id === 104)!;
 const NPC = { id: ONDINE.id, name: ONDINE.names.fr, ...ONDINE.positions[0] };
 
-/** Stores the test world in the page origin's catalog database, from an empty page of that origin. */
-async function seedWorld(page: Page, on: Stage): Promise<void> {
-  const seedUrl = `${on.server.url}seed-world`;
-  await page.route(seedUrl, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
-  await page.goto(seedUrl);
-  await page.evaluate(putCatalogInPage, BROWSER_WORLD);
-  await page.unroute(seedUrl);
-}
-
-let stage: Stage;
-let simulator: Simulator;
-let session: BrowserSession;
-
-beforeAll(async () => {
-  stage = await stagePage();
-  simulator = await connectSimulator(stage);
-  // The stored world is current, so the page keeps it instead of downloading the simulator's.
-  await simulator.setVersion(BROWSER_WORLD.version);
-  session = await openBrowser(stage);
-  await seedWorld(session.page, stage);
-  await openLauncher(session.page, stage);
-});
-afterAll(async () => {
-  await session?.close();
-  await simulator?.stop();
-  await stage?.close();
-});
-
-const page = () => session.page;
+const overlay = overlayForFile({ world: BROWSER_WORLD });
+const page = () => overlay().session.page;
 const sheet = () => page().locator('.psheet');
 const notice = () => page().locator('.notice').first();
 const button = (name: string | RegExp) => sheet().getByRole('button', { name });

@@ -1,20 +1,9 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Simulator } from '../../tools/veltra-sim/simulator';
+import { describe, expect, test } from 'vitest';
 import { axeViolations } from './support/axe';
-import type { BrowserSession } from './support/browser';
 import { repoRoot } from './support/page';
-import {
-  clipboardText,
-  connectSimulator,
-  openBrowser,
-  openLauncher,
-  stagePage,
-  storedSettings,
-  storeSettings,
-  type Stage,
-} from './support/harness';
+import { clipboardText, overlayForFile, storedSettings, storeSettings } from './support/harness';
 
 const THEME_IDS = [
   'standard', 'castrelle', 'morvhal', 'tribute', 'goldsteel', 'belladone',
@@ -22,23 +11,8 @@ const THEME_IDS = [
 ];
 const ROUTE = /^(\/zaap -?\d+,-?\d+;)*\/travel -?\d+,-?\d+$|^\/zaap -?\d+,-?\d+$/;
 
-let stage: Stage;
-let simulator: Simulator;
-let session: BrowserSession;
-
-beforeAll(async () => {
-  stage = await stagePage();
-  simulator = await connectSimulator(stage);
-  session = await openBrowser(stage);
-  await openLauncher(session.page, stage);
-});
-afterAll(async () => {
-  await session?.close();
-  await simulator?.stop();
-  await stage?.close();
-});
-
-const page = () => session.page;
+const overlay = overlayForFile();
+const page = () => overlay().session.page;
 const field = () => page().locator('.launcher input');
 const tiles = () => page().locator('#launcher-tiles [role="option"]');
 const notices = () => page().locator('.notice');
@@ -168,7 +142,7 @@ describe('screenshots', () => {
     for (const theme of THEME_IDS) {
       for (const header of ['banner', 'block']) {
         const settings = (await storedSettings(page())) ?? {};
-        await storeSettings(page(), stage, { ...settings, theme, header });
+        await storeSettings(page(), overlay().stage, { ...settings, theme, header });
         await page().reload();
         await field().waitFor();
         await field().fill('a');

@@ -1,31 +1,11 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
-import type { Simulator } from '../../tools/veltra-sim/simulator';
-import { BROWSER_WORLD, putCatalogInPage } from '../../ui/views/editors/browserWorld';
+import { describe, expect, test } from 'vitest';
+import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { axeViolations } from './support/axe';
 import type { BrowserSession } from './support/browser';
-import { connectSimulator, openBrowser, openLauncher, SETTINGS_KEY, stagePage, storedSettings, type Stage } from './support/harness';
+import { overlayForFile, SETTINGS_KEY, storedSettings } from './support/harness';
 
-/** Stores the test world in the page origin's catalog database, from an empty page of that origin. */
-async function seedWorld(page: Page, on: Stage): Promise<void> {
-  const seedUrl = `${on.server.url}seed-world`;
-  await page.route(seedUrl, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>seed</title>' }));
-  await page.goto(seedUrl);
-  await page.evaluate(putCatalogInPage, BROWSER_WORLD);
-  await page.unroute(seedUrl);
-}
-
-let stage: Stage;
-let simulator: Simulator;
-let session: BrowserSession;
-
-beforeAll(async () => {
-  stage = await stagePage();
-  simulator = await connectSimulator(stage);
-  // The stored world is current, so the page keeps it instead of downloading the simulator's.
-  await simulator.setVersion(BROWSER_WORLD.version);
-  session = await openBrowser(stage);
-  // Counts the settings writes, to see the store coalesce a dragged slider into one.
+/** Counts the settings writes, to see the store coalesce a dragged slider into one. */
+async function countSettingsWrites(session: BrowserSession): Promise<void> {
   await session.context.addInitScript((key) => {
     const write = Storage.prototype.setItem;
     (window as unknown as { settingsWrites: number }).settingsWrites = 0;
@@ -34,16 +14,10 @@ beforeAll(async () => {
       return write.call(this, name, value);
     };
   }, SETTINGS_KEY);
-  await seedWorld(session.page, stage);
-  await openLauncher(session.page, stage);
-});
-afterAll(async () => {
-  await session?.close();
-  await simulator?.stop();
-  await stage?.close();
-});
+}
 
-const page = () => session.page;
+const overlay = overlayForFile({ world: BROWSER_WORLD, prepare: countSettingsWrites });
+const page = () => overlay().session.page;
 const sheet = () => page().locator('.psheet');
 const tab = (name: string) => sheet().getByRole('tab', { name });
 const settingsWrites = () => page().evaluate(() => (window as unknown as { settingsWrites: number }).settingsWrites);

@@ -1,26 +1,14 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { startSimulator } from '../../tools/veltra-sim/simulator';
+import { describe, expect, test } from 'vitest';
 import { validateCatalog } from '../../ui/gamedata/catalog';
 import { fetchJson, readStoredCatalog, startGameData, veltraDbReasonOf } from '../../ui/gamedata/loader';
 import { fakeHost } from '../../ui/gamedata/testing/fixtures';
+import { simulatedApiForFile } from '../../ui/gamedata/testing/simulatedApi';
 
-type Simulator = Awaited<ReturnType<typeof startSimulator>>;
-
-let sim: Simulator;
-let apiBase: string;
-
-beforeAll(async () => {
-  sim = await startSimulator();
-  apiBase = sim.baseUrl.endsWith('/') ? sim.baseUrl : `${sim.baseUrl}/`;
-});
-
-afterAll(async () => {
-  await sim?.stop();
-});
+const api = simulatedApiForFile();
 
 /** Requests the simulator has seen, by kind ("version", "npcs", "hints", …). */
 async function requestCounts(): Promise<Record<string, number>> {
-  const stats = (await sim.stats()) as { byKind: Record<string, number> };
+  const stats = (await api().simulator.stats()) as { byKind: Record<string, number> };
   return { ...stats.byKind };
 }
 
@@ -37,7 +25,7 @@ describe('game data against the simulator', () => {
     // First launch: full download with progress, stored whole.
     const progress: [number, number][] = [];
     const first = await startGameData(host, fetchJson, (done, total) => progress.push([done, total]), {
-      baseUrl: apiBase,
+      baseUrl: api().apiBase,
     });
     expect(progress[0]).toEqual([0, 1]);
     const [lastDone, steps] = progress.at(-1) ?? [0, 0];
@@ -59,7 +47,7 @@ describe('game data against the simulator', () => {
     const beforeSecond = await requestCounts();
     const secondProgress: [number, number][] = [];
     const second = await startGameData(host, fetchJson, (done, total) => secondProgress.push([done, total]), {
-      baseUrl: apiBase,
+      baseUrl: api().apiBase,
     });
     expect(second.base.npcs.length).toBe(first.base.npcs.length);
     expect(await second.refresh).toBeNull();
@@ -71,8 +59,8 @@ describe('game data against the simulator', () => {
 
     // The API moves to a new version: the stored index comes first, the new one in the background.
     const newVersion = `${stored?.version}-next`;
-    await sim.setVersion(newVersion);
-    const third = await startGameData(host, fetchJson, () => undefined, { baseUrl: apiBase });
+    await api().simulator.setVersion(newVersion);
+    const third = await startGameData(host, fetchJson, () => undefined, { baseUrl: api().apiBase });
     expect(third.base.version).toBe(stored?.version);
     const refreshed = await third.refresh;
     expect(refreshed?.version).toBe(newVersion);
@@ -82,10 +70,10 @@ describe('game data against the simulator', () => {
   });
 
   test('a page endpoint answering 503 every time fails a first start without a reason', async () => {
-    await sim.setFaults({ failStatus: 503, failPathPrefix: '/areas' });
+    await api().simulator.setFaults({ failStatus: 503, failPathPrefix: '/areas' });
     try {
       const host = fakeHost(null);
-      const failure = await startGameData(host, fetchJson, () => undefined, { baseUrl: apiBase }).then(
+      const failure = await startGameData(host, fetchJson, () => undefined, { baseUrl: api().apiBase }).then(
         () => null,
         (error: unknown) => error,
       );
@@ -94,14 +82,14 @@ describe('game data against the simulator', () => {
       expect(veltraDbReasonOf(failure)).toBeNull();
       expect(host.saves).toEqual([]);
     } finally {
-      await sim.setFaults({});
+      await api().simulator.setFaults({});
     }
   });
 
   test('announced totals past the page cap fail with the page count', async () => {
-    await sim.setFaults({ hugeTotals: true });
+    await api().simulator.setFaults({ hugeTotals: true });
     try {
-      const failure = await startGameData(fakeHost(null), fetchJson, () => undefined, { baseUrl: apiBase }).then(
+      const failure = await startGameData(fakeHost(null), fetchJson, () => undefined, { baseUrl: api().apiBase }).then(
         () => null,
         (error: unknown) => error,
       );
@@ -109,7 +97,7 @@ describe('game data against the simulator', () => {
       expect(reason?.kind).toBe('pages');
       expect(reason?.kind === 'pages' && reason.pages).toBeGreaterThan(1500);
     } finally {
-      await sim.setFaults({});
+      await api().simulator.setFaults({});
     }
   });
 });

@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { useLocale } from 'react-aria-components';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { buildIndex } from '../gamedata/catalogIndex';
+import { fakeHost } from '../gamedata/testing/fixtures';
 import type { HostServices } from '../host/types';
 import { addProfile, setLanguage, setOpacity, setTheme, toggleFavorite } from './changes';
 import type { Settings } from './document';
@@ -17,27 +18,17 @@ interface RecordingHost extends HostServices {
   readonly opacities: number[];
 }
 
+/** A native host that keeps every settings save and opacity it is given. */
 function recordingHost(): RecordingHost {
   const saves: Settings[] = [];
   const opacities: number[] = [];
-  const nothing = async () => undefined;
   return {
+    ...fakeHost(),
     saves,
     opacities,
     native: true,
-    systemLocale: async () => null,
-    loadSettings: async () => null,
     saveSettings: async (settings) => void saves.push(settings as Settings),
-    loadCatalog: async () => null,
-    saveCatalog: nothing,
-    copy: nothing,
     setOpacity: async (opacity) => void opacities.push(opacity),
-    minimize: nothing,
-    close: nothing,
-    portraitUrl: (id) => `portrait://${id}`,
-    watchUpdate: () => () => undefined,
-    restartToUpdate: nothing,
-    openDownloadPage: nothing,
   };
 }
 

@@ -1,11 +1,9 @@
 import type { Catalog, CatalogNpc, LocalizedNames, MapPosition } from '../../gamedata/catalog';
 import { buildIndex, type CatalogIndex } from '../../gamedata/catalogIndex';
+import { catalogOf, names } from '../../gamedata/testing/fixtures';
 import { defaultSettings, type CustomPosition, type Settings } from '../../settings/document';
 
-/** Names in every language, with some languages overridden. */
-export function names(text: string, others: Partial<LocalizedNames> = {}): LocalizedNames {
-  return { fr: text, en: text, de: text, es: text, pt: text, ...others };
-}
+export { names };
 
 export const NO_NAMES: LocalizedNames = { fr: '', en: '', de: '', es: '', pt: '' };
 
@@ -21,16 +19,7 @@ export function npc(id: number, npcNames: LocalizedNames, positions: MapPosition
 }
 
 export function catalog(parts: Partial<Catalog>): Catalog {
-  return {
-    format: 1,
-    version: 'test',
-    fetchedAt: '2026-03-01T18:04:09.512Z',
-    npcs: [],
-    zaaps: [],
-    subAreas: [],
-    areas: [],
-    ...parts,
-  };
+  return catalogOf({ version: 'test', ...parts });
 }
 
 /**

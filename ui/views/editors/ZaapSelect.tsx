@@ -11,6 +11,7 @@ import {
   Text,
 } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
+import { Icon } from '../icons';
 import type { ZaapOptionSection } from './editorModel';
 
 interface ZaapSelectProps {
@@ -23,9 +24,9 @@ interface ZaapSelectProps {
 
 function ChevronDown() {
   return (
-    <svg viewBox="0 0 16 16" width="1em" height="1em" fill="none" stroke="currentColor" strokeWidth={2} aria-hidden="true" className="icon">
+    <Icon strokeLinecap="butt" strokeLinejoin="miter">
       <path d="M4 6l4 4 4-4" />
-    </svg>
+    </Icon>
   );
 }
 

@@ -1,13 +1,11 @@
 import type { Point } from '../../gamedata/text';
 import { parseCoords } from '../../travel/coords';
+import { AUTO_ZAAP } from '../../travel/editorTexts';
 import { DEFAULT_COLOR, MAX_POSITION_NAME_LENGTH, recordEntry, recordKey, type Settings } from '../../settings/document';
 import { cutToUnits } from '../../settings/text';
 import { usesZaap } from '../../settings/reads';
 import type { FixDraft, PositionDraft } from '../overlay/controller';
 import type { ListItem, ZaapCoords } from '../overlay/model';
-
-/** The editor's zaap selector value that follows the advice. */
-export const AUTO_ZAAP = 'auto';
 
 const coordsOf = (point: Point | null | undefined): string => (point ? `${point.x},${point.y}` : '');
 

@@ -2,10 +2,10 @@ import { ToggleButton } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
+import { zaapToggleTexts } from '../../travel/menuTexts';
 import { ZaapArchIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
-import { zaapButtonModel } from './menuModel';
 
 interface ZaapButtonProps {
   item: ListItem;
@@ -18,7 +18,7 @@ export function ZaapButton({ item, className }: ZaapButtonProps) {
   const { settings, catalog } = useStore();
   const { t } = useI18n();
   const ui = useUi();
-  const model = zaapButtonModel(item, settings, catalog.base, catalog.lang, t);
+  const model = zaapToggleTexts(catalog.base, item, settings, catalog.lang, t);
   if (model === null) return null;
   return (
     <Tip label={model.tooltip}>

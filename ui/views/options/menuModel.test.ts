@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { messagesFor } from '../../settings/messages';
 import type { Settings } from '../../settings/document';
+import { zaapToggleTexts } from '../../travel/menuTexts';
 import { TEST_INDEX, testItems, testSettings } from '../editors/testCatalog';
-import { itemMenuModel, zaapButtonModel } from './menuModel';
+import { itemMenuModel } from './menuModel';
 
 const t = messagesFor('fr');
 
@@ -89,7 +90,7 @@ describe('zaap button', () => {
   ])('an NPC %s', (_name, changes, pressed, tooltip) => {
     const settings = testSettings(changes);
     const item = testItems(settings).byId.get(3)!;
-    expect(zaapButtonModel(item, settings, TEST_INDEX, 'fr', t)).toEqual({
+    expect(zaapToggleTexts(TEST_INDEX, item, settings, 'fr', t)).toEqual({
       pressed,
       label: 'Passer par le zaap Cité d’Astrub [5,-18]',
       tooltip,
@@ -99,6 +100,6 @@ describe('zaap button', () => {
   it.each([['a zaap', 'zaap-1'], ['an NPC without zaap', 1]])('is absent for %s', (_name, id) => {
     const settings = testSettings();
     const item = testItems(settings).byId.get(id)!;
-    expect(zaapButtonModel(item, settings, TEST_INDEX, 'fr', t)).toBeNull();
+    expect(zaapToggleTexts(TEST_INDEX, item, settings, 'fr', t)).toBeNull();
   });
 });

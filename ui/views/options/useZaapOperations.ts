@@ -4,9 +4,8 @@ import { useI18n } from '../../settings/i18n';
 import { usesZaap } from '../../settings/reads';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
-import { advisedZaapOf } from '../../travel/zaaps';
+import { zaapChosenNotice } from '../../travel/menuTexts';
 import type { ZaapCoords } from '../overlay/model';
-import { zaapLabel } from './menuModel';
 
 export interface ZaapOperations {
   toggleZaap(item: ListItem): void;
@@ -34,9 +33,7 @@ export function useZaapOperations(notify: (text: string) => void): ZaapOperation
   const chooseZaap = useCallback(
     (item: ListItem, zaap: ZaapCoords | null) => {
       update((current) => chooseZaapChange(current, item, zaap));
-      const shown = zaap ?? advisedZaapOf(item);
-      const described = shown ? zaapLabel(catalog.base, shown, catalog.lang) : '';
-      notify(t.zaapChosen({ name: item.name, zaap: described }));
+      notify(zaapChosenNotice(catalog.base, item, zaap, catalog.lang, t));
     },
     [catalog, notify, t, update],
   );

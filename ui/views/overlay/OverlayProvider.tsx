@@ -6,6 +6,7 @@ import { useI18n } from '../../settings/i18n';
 import { activeFavorites } from '../../settings/reads';
 import { useFlush, useStore } from '../../settings/store';
 import { copyText } from '../../travel/commands';
+import { copyNotice } from '../../travel/menuTexts';
 import { draftForItem } from '../editors/draft';
 import { useNotices } from '../kit/Notices';
 import { useZaapOperations } from '../options/useZaapOperations';
@@ -46,7 +47,7 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
         }
         const tile = element ?? tiles.get(item.id) ?? null;
         if (tile) flashElement(tile);
-        notify(kind === 'go' || kind === 'both' ? text : t.copied[kind]);
+        notify(copyNotice(kind, text, t));
       },
       toggleFavorite(id) {
         const name = catalog.byId.get(id)?.name ?? '';

@@ -2,21 +2,17 @@ import { Button, Group, Input, NumberField, Switch } from 'react-aria-components
 import { clearZaapChoices, setAntiLag, setZaapDefault } from '../../settings/changes';
 import { useI18n } from '../../settings/i18n';
 import { useStore } from '../../settings/store';
-import { routeText } from '../../travel/route';
+import { settingsRoutePreview } from '../../travel/editorTexts';
 import { MinusIcon, PlusIcon } from '../icons';
 import { useUi } from '../overlay/controller';
 import { commitAntiLag, hasItemZaapChoices } from './sheetModel';
 import { ZaapPastilleIcon } from './sheetIcons';
 
-// The sample trip the preview shows: an NPC at 4,-16 whose zaap stands at 5,-18.
-const SAMPLE_DESTINATION = { x: 4, y: -16 };
-const SAMPLE_ZAAP = { x: 5, y: -18 };
-
 export function ZaapSection() {
   const { t } = useI18n();
   const { settings, update } = useStore();
   const ui = useUi();
-  const sample = routeText(SAMPLE_DESTINATION, SAMPLE_ZAAP, settings.zaapDefault, settings.antiLag);
+  const sample = settingsRoutePreview(settings);
   const canReset = hasItemZaapChoices(settings.zaapOn, settings.customs.map((custom) => custom.id));
 
   return (
