@@ -20,7 +20,13 @@ const loads = (element, url) =>
     setTimeout(() => resolve('timeout'), 3000);
   });
 
-
+// Settings stored with a "probe" member pick a scenario of modes.js instead of this sweep.
+const storedSettings = bridge ? await bridge.invoke('load_settings', {}).catch(() => null) : null;
+if (typeof storedSettings?.probe === 'string') {
+  const { runProbeMode } = await import('./modes.js');
+  await runProbeMode(storedSettings, bridge);
+  await new Promise(() => {}); // the scenario owns the page: the sweep below never runs
+}
 
 await attempt('load_settings', () => bridge.invoke('load_settings', {}));
 await attempt('load_catalog', () => bridge.invoke('load_catalog', {}));

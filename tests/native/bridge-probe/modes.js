@@ -1,0 +1,74 @@
+// Probe sequences picked by the stored settings' "probe" member, for tests that need the
+// page to do one scenario instead of the default sweep. Each leaves a report for the test.
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const failure = (error) => (typeof error === 'string' ? error : `thrown: ${error}`);
+
+// One image per requested portrait path; the page only sees load or error, the test reads
+// the status from the files and the simulator's traffic.
+const portraitOutcome = (url) =>
+  new Promise((resolve) => {
+    const image = document.createElement('img');
+    image.onload = () => resolve({ result: 'loaded', width: image.naturalWidth, height: image.naturalHeight });
+    image.onerror = () => resolve({ result: 'error' });
+    setTimeout(() => resolve({ result: 'timeout' }), 60_000);
+    image.src = url;
+    document.body.append(image);
+  });
+
+async function portraits(settings, bridge) {
+  const paths = Array.isArray(settings.paths) ? settings.paths : [];
+  const outcomes = await Promise.all(paths.map((path) => portraitOutcome(`${bridge.portraitUrlPrefix}${path}`)));
+  const report = { probe: 'portraits', portraits: Object.fromEntries(paths.map((path, at) => [path, outcomes[at]])) };
+  await bridge.invoke('copy_text', { text: JSON.stringify(report) });
+}
+
+// The update as the page learns it: from the event when it comes after the page listens,
+// else from pending_update (it may have been announced before the page was there).
+async function awaitUpdate(bridge) {
+  let event = null;
+  await bridge.listen('update-ready', (payload) => {
+    event = payload;
+  });
+  const pendingAtListen = await bridge.invoke('pending_update', {});
+  while (event === null && pendingAtListen === null) await pause(200);
+  return { pendingAtListen, event, pending: await bridge.invoke('pending_update', {}) };
+}
+
+async function goAhead(bridge) {
+  for (;;) {
+    const settings = await bridge.invoke('load_settings', {}).catch(() => null);
+    if (settings?.go === true) return settings;
+    await pause(300);
+  }
+}
+
+// First run: wait for the update, report, wait for the test's go-ahead, restart.
+// Any later run (the restarted process) only reports that it started.
+async function restart(settings, bridge) {
+  const runs = Array.isArray(settings.runs) ? settings.runs : [];
+  const save = (latest, record) => bridge.invoke('save_settings', { settings: { ...latest, runs: [...runs, record] } });
+  if (runs.length > 0) {
+    await save(settings, { pending: await bridge.invoke('pending_update', {}) });
+    return;
+  }
+  const record = { ...(await awaitUpdate(bridge)), restart: 'requested' };
+  await save(settings, record);
+  const latest = await goAhead(bridge);
+  try {
+    await bridge.invoke('restart_to_update', {});
+    record.restart = { ok: 'resolved' };
+  } catch (error) {
+    record.restart = { error: failure(error) };
+  }
+  await save(latest, record);
+}
+
+const modes = { portraits, restart };
+
+export async function runProbeMode(settings, bridge) {
+  const mode = modes[settings.probe];
+  if (mode) await mode(settings, bridge);
+  document.getElementById('status').textContent = `done: ${settings.probe}`;
+}
