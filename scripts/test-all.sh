@@ -28,8 +28,12 @@ run_vitest() {
   rm -f "$report"
   npx vitest run --project "$project" --reporter=dot --reporter=json --outputFile.json="$report"
   if [ -f "$report" ]; then
-    read -r ok bad < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success===false && r.numFailedTests===0 ? 1 : 0))' "$report")
-    add_counts "$ok" "$bad"
+    # A run that failed without a failing test (a suite that could not load) counts as one failure.
+    read -r ok bad < <(node -e '
+      const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+      console.log(r.numPassedTests, r.numFailedTests + (r.success === false && r.numFailedTests === 0 ? 1 : 0));
+    ' "$report")
+    add_counts "${ok:-0}" "${bad:-1}"
   else
     echo "vitest ($project) wrote no report" && add_counts 0 1
   fi
