@@ -65,7 +65,37 @@ async function restart(settings, bridge) {
   await save(latest, record);
 }
 
-const modes = { portraits, restart };
+// The stored catalog's road through the bridge, timed against parsing the same text in the page.
+async function catalogRoad(settings, bridge) {
+  const rounds = Number.isInteger(settings.rounds) ? settings.rounds : 7;
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const load = [];
+  const parse = [];
+  const save = [];
+  let catalog = null;
+  for (let round = 0; round < rounds; round++) {
+    let start = performance.now();
+    catalog = await bridge.invoke('load_catalog', {});
+    load.push(performance.now() - start);
+    const text = JSON.stringify(catalog);
+    start = performance.now();
+    JSON.parse(text);
+    parse.push(performance.now() - start);
+    start = performance.now();
+    await bridge.invoke('save_catalog', { catalog });
+    save.push(performance.now() - start);
+  }
+  const report = {
+    probe: 'catalogRoad',
+    bytes: JSON.stringify(catalog).length,
+    loadMs: median(load),
+    parseMs: median(parse),
+    saveMs: median(save),
+  };
+  await bridge.invoke('copy_text', { text: JSON.stringify(report) });
+}
+
+const modes = { portraits, restart, catalogRoad };
 
 export async function runProbeMode(settings, bridge) {
   const mode = modes[settings.probe];
