@@ -15,7 +15,7 @@ $(SETUP_STAMP): scripts/setup.sh package-lock.json
 page: setup ui/dist/index.html
 
 ui/dist/index.html: $(PAGE_SOURCES)
-	npx vite build --logLevel warn
+	NODE_ENV=production npx vite build --logLevel warn
 
 native: setup page
 	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

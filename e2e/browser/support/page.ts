@@ -17,7 +17,9 @@ export async function buildPage(): Promise<string> {
   await new Promise<void>((done, fail) => {
     const child = spawn('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error', '--bypass-lock'], {
       cwd: repoRoot,
-      env: { ...process.env, PNJ_API_BASE_URL: API_PREFIX, PNJ_PORTRAIT_CACHE_BASE: PORTRAIT_PREFIX },
+      // The test runner sets NODE_ENV=test, which would give React's development build; the
+      // page under test is the one users get.
+      env: { ...process.env, NODE_ENV: 'production', PNJ_API_BASE_URL: API_PREFIX, PNJ_PORTRAIT_CACHE_BASE: PORTRAIT_PREFIX },
       stdio: ['ignore', 'inherit', 'inherit'],
     });
     child.once('error', fail);
