@@ -87,6 +87,17 @@ interface ProfileCardProps {
 function ProfileCard(props: ProfileCardProps) {
   const { profile, active, count, faces, compact, renaming, onRename } = props;
   const { t } = useI18n();
+  const pick = useRef<HTMLButtonElement>(null);
+  const wasRenaming = useRef(renaming);
+
+  // A rename ended by Enter or Escape leaves the focus on nothing, where the Escape of the switcher
+  // or the sheet no longer reaches; the card's pick button takes it back.
+  useEffect(() => {
+    const ended = wasRenaming.current && !renaming;
+    wasRenaming.current = renaming;
+    if (ended && (document.activeElement === null || document.activeElement === document.body)) pick.current?.focus();
+  }, [renaming]);
+
   return (
     <div className={active ? 'pcard is-active' : 'pcard'}>
       {renaming ? (
@@ -94,9 +105,11 @@ function ProfileCard(props: ProfileCardProps) {
       ) : (
         <Tip label={active ? t.activeProfile : t.useProfile({ name: profile.name })}>
           <Button
+            ref={pick}
             className="pcard__pick"
-            // The kit's Button keeps its own role; a radio is what assistive technology should hear.
-            {...{ role: 'radio', 'aria-checked': active }}
+            // The kit's Button drops a role and aria-checked given as props, so they go on the element
+            // it renders: a radio is what assistive technology should hear.
+            render={(domProps) => <button {...domProps} role="radio" aria-checked={active} />}
             onPress={props.onPick}
             onDoubleClick={compact ? undefined : () => onRename(true)}
           >
