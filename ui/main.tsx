@@ -1,15 +1,20 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { fetchJson, startGameData, withStoredCatalogRead } from './gamedata/loader';
 import { host } from './host';
 import { App } from './views/app/App';
+import type { LoadGameData } from './views/app/attempt';
 import { findRoot, readStartup } from './views/app/pageStart';
 
 async function start(): Promise<void> {
   const root = findRoot(document);
+  // The stored catalog, the largest read of the start, is read while the settings are.
+  const services = withStoredCatalogRead(host, host.loadCatalog());
   const startup = await readStartup(host);
+  const loadGameData: LoadGameData = (onProgress) => startGameData(services, (url) => fetchJson(url), onProgress);
   createRoot(root).render(
     <StrictMode>
-      <App startup={startup} />
+      <App startup={startup} loadGameData={loadGameData} />
     </StrictMode>,
   );
 }

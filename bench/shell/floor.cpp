@@ -18,6 +18,12 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
+void print_probe(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer) {
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(message));
+    std::cout << "pnj-probe " << text << std::endl;
+    g_free(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,7 +38,11 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    // A page may time itself: what it posts to the "probe" handler is printed on a line of stdout.
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "probe");
+    g_signal_connect(content, "script-message-received::probe", G_CALLBACK(print_probe), nullptr);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "shell floor");
     gtk_window_set_default_size(GTK_WINDOW(window), 300, 220);

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <pnj/build_config.hpp>
 
@@ -35,6 +37,21 @@ std::string endpoint([[maybe_unused]] const char* variable, std::string built) {
     if (const char* value = std::getenv(variable); value && *value) return value;
 #endif
     return built;
+}
+
+// Development builds let benchmarks time the page from inside with a script of their own;
+// release builds are configured without this and run only the page they carry.
+std::expected<std::string, std::string> page_probe_script() {
+#if PNJ_ALLOW_PAGE_PROBE
+    const char* file = std::getenv("PNJ_WEBVIEW_PROBE");
+    if (!file || !*file) return std::string();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) return std::unexpected(std::string("cannot read the page probe ") + file);
+    return text.str();
+#else
+    return std::string();
+#endif
 }
 
 int fatal(const std::string& error) {
@@ -110,6 +127,9 @@ int run(const std::vector<std::string>& args) {
     config.on_window_event = [state](platform::WindowEvent event) {
         if (state->window) overlay::handle_window_event(*state->window, state->overlay, event);
     };
+    auto probe = page_probe_script();
+    if (!probe) return fatal(probe.error());
+    config.probe_script = std::move(*probe);
     config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
         portraits.handle(std::move(path), std::move(respond));
     });

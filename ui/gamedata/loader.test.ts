@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { readStoredCatalog, startGameData, VeltraDbError } from './loader';
+import { readStoredCatalog, startGameData, VeltraDbError, withStoredCatalogRead } from './loader';
 import { FAKE_BASE, fakeApi, type FakeApiOptions } from './testing/fakeApi';
 import { fakeHost, sampleCatalog } from './testing/fixtures';
 
@@ -33,6 +33,22 @@ describe('readStoredCatalog', () => {
 
   test('drops stray keys of the stored document', async () => {
     expect(await readStoredCatalog(fakeHost({ ...sampleCatalog(), comment: 'x' }))).toEqual(sampleCatalog());
+  });
+});
+
+describe('withStoredCatalogRead', () => {
+  test('the first read is the early one; a retry reads the store again', async () => {
+    const host = fakeHost(sampleCatalog());
+    const early = Promise.resolve({ ...sampleCatalog(), version: 'read early' });
+    const services = withStoredCatalogRead(host, early);
+    expect(await services.loadCatalog()).toMatchObject({ version: 'read early' });
+    expect(await services.loadCatalog()).toEqual(sampleCatalog());
+  });
+
+  test('an early read that failed counts as no stored catalog, and nothing goes unhandled', async () => {
+    const services = withStoredCatalogRead(fakeHost(sampleCatalog()), Promise.reject(new Error('store unreadable')));
+    expect(await readStoredCatalog(services)).toBeNull();
+    expect(await readStoredCatalog(services)).toEqual(sampleCatalog());
   });
 });
 

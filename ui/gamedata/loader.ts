@@ -32,6 +32,24 @@ export async function readStoredCatalog(host: HostServices): Promise<Catalog | n
   }
 }
 
+/**
+ * The host, except that its first loadCatalog() answers with `read`, a reading of the stored
+ * catalog started earlier (at page start, alongside the settings); later calls read again.
+ */
+export function withStoredCatalogRead(services: HostServices, read: Promise<unknown>): HostServices {
+  let early: Promise<unknown> | null = read;
+  // Nobody may ever ask (a page that fails first); its failure is then of no interest.
+  read.catch(() => undefined);
+  return {
+    ...services,
+    loadCatalog: () => {
+      const answer = early ?? services.loadCatalog();
+      early = null;
+      return answer;
+    },
+  };
+}
+
 /** A failure to store only means the next start downloads again. */
 async function storeQuietly(host: HostServices, catalog: Catalog): Promise<void> {
   try {
@@ -75,5 +93,8 @@ export async function startGameData(
     await storeQuietly(host, catalog);
     return { base: buildIndex(catalog), refresh: Promise.resolve(null) };
   }
-  return { base: buildIndex(stored), refresh: refreshInBackground(host, request, stored, options) };
+  performance.mark('pnj:stored-catalog-checked');
+  const base = buildIndex(stored);
+  performance.mark('pnj:index-built');
+  return { base, refresh: refreshInBackground(host, request, stored, options) };
 }

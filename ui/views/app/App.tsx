@@ -1,6 +1,4 @@
 import { useEffect, useState } from 'react';
-import { fetchJson, startGameData } from '../../gamedata/loader';
-import { host } from '../../host';
 import { LanguageProvider } from '../../settings/i18n';
 import { effectiveLanguage } from '../../settings/language';
 import { ThemeContainer } from '../../theme/ThemeContainer';
@@ -9,10 +7,8 @@ import { runAttempt, type LoadGameData, type Phase } from './attempt';
 import { LoadingScreen } from './LoadingScreen';
 import type { StartupValues } from './pageStart';
 
-const loadGameData: LoadGameData = (onProgress) => startGameData(host, (url) => fetchJson(url), onProgress);
-
 /** The page's top level: the loading screen until an index exists, then the main view. */
-export function App({ startup }: { startup: StartupValues }) {
+export function App({ startup, loadGameData }: { startup: StartupValues; loadGameData: LoadGameData }) {
   const [attempt, setAttempt] = useState(0);
   const [phase, setPhase] = useState<Phase>({ name: 'loading', progress: 0 });
 
@@ -22,7 +18,7 @@ export function App({ startup }: { startup: StartupValues }) {
     return () => {
       flag.current = false;
     };
-  }, [attempt]);
+  }, [attempt, loadGameData]);
 
   if (phase.name === 'ready') return <MainView startup={startup} base={phase.base} />;
 

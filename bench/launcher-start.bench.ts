@@ -1,0 +1,168 @@
+// The native overlay with a stored catalog: process start to the launcher's first interactive frame,
+// side by side with a bare GTK + WebKitGTK window's first frame in the same run; then keystroke to
+// painted results in the overlay's own web view, typed through the X server.
+//
+// The overlay runs with a page probe (bench/probes/page-timeline.js) that prints wall-clock
+// milestones on the console, written to stdout by the shell, so each leg of the start can be placed
+// against the moment the process was spawned.
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { it } from 'vitest';
+import { startSimulator } from '../tools/veltra-sim/simulator';
+import { buildDir, eventually, launch, repoRoot, startDesktop, windowOf, type Desktop, type Overlay } from '../e2e/native/support/desktop';
+import { median, percentile } from './support/stats';
+
+const run = promisify(execFile);
+const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
+const appId = 'net.pnjveltra.overlay';
+// The development page talks to the simulator at its default address.
+const API_PORT = '47801';
+const probeEnv = { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: join(repoRoot, 'bench/probes/page-timeline.js') };
+const queries = [
+  'ga', 'mar', 'elodie', 'forgeron', 'astrub', 'amakna', "l'ancien", 'bonta', 'brakmar', 'zaap',
+  '4,-18', '-2 5', '[10,-3]', 'pêcheur', 'garde', 'mineur', 'frigost', 'sufokia', 'otomaï', 'cania',
+];
+
+/** The probe's lines, as their words after "pnj-probe". */
+function probeLines(output: string): string[][] {
+  return output
+    .split('\n')
+    .map((line) => /pnj-probe (.*)$/.exec(line)?.[1])
+    .filter((rest): rest is string => rest !== undefined)
+    .map((rest) => rest.trim().split(' '));
+}
+
+interface StartTimeline {
+  navigation: number;
+  catalogAsked: number;
+  catalogAnswered: number;
+  catalogChecked: number;
+  indexBuilt: number;
+  interactive: number;
+}
+
+function startTimeline(output: string, spawnedAt: number): StartTimeline | null {
+  const lines = probeLines(output);
+  const at = (what: string, word = 1) => {
+    const line = lines.find((words) => words[0] === what);
+    return line ? Number(line[word]) - spawnedAt : NaN;
+  };
+  const catalog = lines.find((words) => words[0] === 'command' && words[1] === 'load_catalog');
+  const mark = (name: string) => {
+    const line = lines.find((words) => words[0] === 'mark' && words[1] === name);
+    return line ? Number(line[2]) - spawnedAt : NaN;
+  };
+  const interactive = at('interactive');
+  if (Number.isNaN(interactive)) return null;
+  return {
+    navigation: at('navigation'),
+    catalogAsked: catalog ? Number(catalog[2]) - spawnedAt : NaN,
+    catalogAnswered: catalog ? Number(catalog[3]) - spawnedAt : NaN,
+    catalogChecked: mark('pnj:stored-catalog-checked'),
+    indexBuilt: mark('pnj:index-built'),
+    interactive,
+  };
+}
+
+async function overlayStart(desktop: Desktop): Promise<StartTimeline> {
+  const spawnedAt = Date.now();
+  const overlay = launch(desktop, 'pnj-veltra', probeEnv);
+  try {
+    return await eventually(async () => startTimeline(overlay.output(), spawnedAt), 60_000, 'the launcher to be interactive');
+  } finally {
+    overlay.process.kill();
+    await overlay.exited;
+  }
+}
+
+async function floorStart(desktop: Desktop, page: string): Promise<number> {
+  const spawnedAt = Date.now();
+  const child = spawn(join(buildDir, 'bench-tools/shell-floor'), [page], { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  const exited = new Promise((done) => child.on('exit', done));
+  try {
+    return await eventually(async () => startTimeline(output, spawnedAt)?.interactive, 60_000, 'the floor page to paint');
+  } finally {
+    child.kill();
+    await exited;
+  }
+}
+
+/** A page as large as the overlay's that reports its first presented frame the way the probe does. */
+function writeFloorPage(desktop: Desktop): string {
+  const dist = join(repoRoot, 'ui/dist');
+  const pageBytes = readdirSync(dist, { recursive: true })
+    .map((name) => join(dist, String(name)))
+    .filter((path) => statSync(path).isFile())
+    .reduce((sum, path) => sum + statSync(path).size, 0);
+  const page = join(desktop.home, 'floor.html');
+  writeFileSync(
+    page,
+    `<!doctype html><body style="background:#26283A;color:#fff">floor page<script>
+requestAnimationFrame(() => requestAnimationFrame(() => webkit.messageHandlers.probe.postMessage('interactive ' + (performance.timeOrigin + performance.now()).toFixed(1))));
+</script><!--${'x'.repeat(pageBytes)}--></body>`,
+  );
+  return page;
+}
+
+async function typeQueries(desktop: Desktop, overlay: Overlay): Promise<number[]> {
+  const window = await windowOf(desktop);
+  await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
+  for (const query of queries) {
+    // Keys go to the focused window through XTEST: GTK ignores keys sent to a window directly.
+    await desktop.x('xdotool', 'key', 'ctrl+a', 'BackSpace');
+    await new Promise((r) => setTimeout(r, 300));
+    // xdotool reads its text in the locale's encoding: UTF-8 for the accented queries.
+    await run('xdotool', ['type', '--delay', '150', '--', query], { env: { ...desktop.env, LC_ALL: 'C.UTF-8' }, timeout: 30_000 });
+    await new Promise((r) => setTimeout(r, 400));
+  }
+  const keystrokes = probeLines(overlay.output()).filter((words) => words[0] === 'keystroke');
+  if (keystrokes.filter((words) => words[1] === 'deleteContentBackward').length < queries.length - 1) throw new Error('the queries were not cleared between each other');
+  return keystrokes.filter((words) => words[1] === 'insertText').map((words) => Number(words[2]));
+}
+
+it('launcher start with a stored catalog, and keystrokes in the web view', async () => {
+  const simulator = await startSimulator({ args: ['--port', API_PORT] });
+  const desktop = await startDesktop();
+  try {
+    // A first start downloads and stores the catalog; every measured start reads it back.
+    const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json');
+    await overlayStart(desktop);
+    if (!existsSync(catalogFile)) throw new Error('the first start stored no catalog');
+    const catalogBytes = statSync(catalogFile).size;
+
+    const floorPage = writeFloorPage(desktop);
+    const overlay: StartTimeline[] = [];
+    const floor: number[] = [];
+    for (let round = 0; round < rounds; round++) {
+      floor.push(await floorStart(desktop, floorPage));
+      overlay.push(await overlayStart(desktop));
+    }
+    const leg = (pick: (t: StartTimeline) => number) => median(overlay.map(pick)).toFixed(0);
+    console.log(
+      `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (${rounds} rounds)`,
+    );
+    console.log(
+      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}; load_catalog asked ${leg((t) => t.catalogAsked)}, answered ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} in the bridge); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - t.catalogAnswered)}); index built ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.catalogChecked)}); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.indexBuilt)} to render)`,
+    );
+
+    const typing = launch(desktop, 'pnj-veltra', probeEnv);
+    try {
+      await eventually(async () => probeLines(typing.output()).some((words) => words[0] === 'interactive'), 60_000, 'the launcher');
+      const keys = await typeQueries(desktop, typing);
+      if (keys.length === 0) throw new Error('no keystroke reached the page');
+      console.log(
+        `keystroke to painted results in the web view: ${keys.length} keys over ${queries.length} queries, median ${median(keys).toFixed(1)} ms, p99 ${percentile(keys, 0.99).toFixed(1)} ms`,
+      );
+    } finally {
+      typing.process.kill();
+      await typing.exited;
+    }
+  } finally {
+    await desktop.stop();
+    await simulator.stop();
+  }
+}, 600_000);

@@ -1,0 +1,55 @@
+// Run by the overlay's shell in its own page before the page's scripts (development builds,
+// PNJ_WEBVIEW_PROBE), with the console written to stdout (PNJ_WEBVIEW_CONSOLE). It prints lines
+// "pnj-probe <what> ..." with wall-clock times in milliseconds since the epoch, so a benchmark can
+// place them against the moment it started the process.
+(() => {
+  'use strict';
+  const now = () => performance.timeOrigin + performance.now();
+  // Numbered, because the console folds repeated identical messages into one.
+  let line = 0;
+  const say = (...words) => console.log(['pnj-probe', ...words, `#${++line}`].join(' '));
+  say('navigation', performance.timeOrigin.toFixed(1));
+
+  // Each command's round trip, from the request leaving the page to its reply reaching it.
+  const commands = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pnj;
+  if (commands) {
+    const post = commands.postMessage.bind(commands);
+    commands.postMessage = (request) => {
+      const name = String(request).split('\n', 1)[0];
+      const asked = now();
+      return post(request).then((reply) => {
+        say('command', name, asked.toFixed(1), now().toFixed(1), String(reply).length);
+        return reply;
+      });
+    };
+  }
+
+  // The page's own User Timing marks.
+  new PerformanceObserver((list) => {
+    for (const mark of list.getEntries()) say('mark', mark.name, (performance.timeOrigin + mark.startTime).toFixed(1));
+  }).observe({ type: 'mark', buffered: true });
+
+  // The launcher's first interactive frame: its search field holds the focus and its tiles are
+  // laid out. The frame that shows them is presented before the next animation frame begins.
+  const interactive = () => {
+    const field = document.activeElement;
+    return field instanceof HTMLInputElement && field.closest('.launcher') !== null && document.querySelector('.launcher [role="listbox"]') !== null;
+  };
+  const watch = () =>
+    requestAnimationFrame(() => {
+      if (interactive()) requestAnimationFrame(() => say('interactive', now().toFixed(1)));
+      else watch();
+    });
+  watch();
+
+  // Keystroke to painted results: from the input to the second animation frame after it.
+  window.addEventListener(
+    'beforeinput',
+    (event) => {
+      const start = performance.now();
+      const kind = event.inputType;
+      requestAnimationFrame(() => requestAnimationFrame(() => say('keystroke', kind, (performance.now() - start).toFixed(2))));
+    },
+    true,
+  );
+})();
