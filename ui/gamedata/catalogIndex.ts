@@ -8,7 +8,7 @@ import {
   type LocalizedNames,
   type MapPosition,
 } from './catalog';
-import { compareFrench, fold, mapDistance, positionKey, type Point } from './text';
+import { compareFrench, foldJoined, mapDistance, positionKey, type Point } from './text';
 
 /** A zaap with the names of the zone it stands in. */
 export interface IndexedZaap extends MapPosition {
@@ -190,17 +190,42 @@ function namesInOrder(names: LocalizedNames): string[] {
   return NAME_LANGUAGES.map((language) => names[language]);
 }
 
-export function npcSearchKey(npc: CatalogNpc, places: readonly Place[]): string {
+/** The folded names of the places' zones, each name once, in order of first appearance. */
+export function zoneWords(places: readonly Place[]): string {
   const zoneTexts = new Set<string>();
   for (const place of places) {
     for (const text of namesInOrder(place.subArea ?? emptyNames())) zoneTexts.add(text);
     for (const text of namesInOrder(place.area ?? emptyNames())) zoneTexts.add(text);
   }
-  return fold([String(npc.id), ...namesInOrder(npc.names), ...zoneTexts].join(' '));
+  return foldJoined(zoneTexts);
+}
+
+/**
+ * What a search matches an NPC against: its id, its names and its zones' names, folded.
+ * `zoneWordsOf` may answer from a cache: thousands of NPCs share the same zones.
+ */
+export function npcSearchKey(npc: CatalogNpc, places: readonly Place[], zoneWordsOf = zoneWords): string {
+  const zones = zoneWordsOf(places);
+  const own = foldJoined([String(npc.id), ...namesInOrder(npc.names)]);
+  return zones === '' ? own : `${own} ${zones}`;
 }
 
 export function zaapSearchKey(zaap: IndexedZaap): string {
-  return fold(['zaap', ...namesInOrder(zaap.subArea), ...namesInOrder(zaap.area)].join(' '));
+  return foldJoined(['zaap', ...namesInOrder(zaap.subArea), ...namesInOrder(zaap.area)]);
+}
+
+/** Zone words of NPC places by their sub-areas: the zone names follow from the sub-area ids alone. */
+function cachedZoneWords(): (places: readonly Place[]) => string {
+  const cache = new Map<string, string>();
+  return (places) => {
+    const key = places.map((place) => place.subAreaId).join(',');
+    let words = cache.get(key);
+    if (words === undefined) {
+      words = zoneWords(places);
+      cache.set(key, words);
+    }
+    return words;
+  };
 }
 
 function sortZaaps(zaaps: IndexedZaap[]): IndexedZaap[] {
@@ -225,6 +250,7 @@ export function buildIndex(catalog: Catalog): CatalogIndex {
     })),
   );
   const picker = makePicker(buildPickerTables(zaaps, subAreaById));
+  const zoneWordsOf = cachedZoneWords();
 
   const npcs = catalog.npcs.map((npc): NpcEntry => {
     const positions = npc.positions.map(
@@ -237,7 +263,7 @@ export function buildIndex(catalog: Catalog): CatalogIndex {
         zaap: xyOf(picker.pick({ x, y, worldMap, subAreaId })),
       }),
     );
-    return { npc, positions, searchKey: npcSearchKey(npc, positions) };
+    return { npc, positions, searchKey: npcSearchKey(npc, positions, zoneWordsOf) };
   });
 
   const zaapEntries = zaaps.map(

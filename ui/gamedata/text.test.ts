@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { LocalizedNames } from './catalog';
-import { compareFrench, fold, localName, mapDistance, positionKey, samePosition } from './text';
+import { compareFrench, fold, foldJoined, localName, mapDistance, positionKey, samePosition } from './text';
 
 describe('fold', () => {
   test.each([
@@ -19,6 +19,19 @@ describe('fold', () => {
   test('is idempotent on its own output', () => {
     const once = fold("  Île d'Otomaï-la   Vieille  ");
     expect(fold(once)).toBe(once);
+  });
+});
+
+describe('foldJoined', () => {
+  // Folding text by text must give what folding the whole line gives.
+  test.each([
+    ['blank and joiner-only texts leave no extra space', ['', 'Astrub', ' ', "-'", 'Cité']],
+    ['the same name in several languages', ['Élodie', 'Elodie', 'Élodie', 'Élodie', '']],
+    ['spaces and joiners at the edges of texts', [" L'Ancien ", '-Brâkmar-', ' Port ']],
+    ['a final sigma before the next text', ['ΟΔΟΣ', 'Bonta']],
+    ['numbers', ['1234', 'Zaap 5,-18']],
+  ])('%s', (_, texts) => {
+    expect(foldJoined(texts)).toBe(fold(texts.join(' ')));
   });
 });
 

@@ -28,19 +28,40 @@ export function compareFrench(a: string, b: string): number {
   return frenchCollator.compare(a, b);
 }
 
+const NON_ASCII = /[^\u0000-\u007f]/;
 const COMBINING_MARKS = /[\u0300-\u036f]/g;
 const WORD_JOINERS = /[\u2019'\-_.]/g;
 const WHITE_SPACE_RUNS = /\p{White_Space}+/gu;
 
 /** Search folding: accents off, lower case, word joiners and white space runs to one space. */
 export function fold(text: string): string {
-  return text
-    .normalize('NFD')
-    .replace(COMBINING_MARKS, '')
+  // Plain ASCII has nothing to decompose, and most names are plain ASCII.
+  const unaccented = NON_ASCII.test(text) ? text.normalize('NFD').replace(COMBINING_MARKS, '') : text;
+  return unaccented
     .toLowerCase()
     .replace(WORD_JOINERS, ' ')
     .replace(WHITE_SPACE_RUNS, ' ')
     .trim();
+}
+
+/**
+ * The fold of the texts joined with spaces, folding each distinct text once (an NPC's name is
+ * often the same in several languages).
+ */
+export function foldJoined(texts: Iterable<string>): string {
+  const met: string[] = [];
+  const metFolded: string[] = [];
+  const folded: string[] = [];
+  for (const text of texts) {
+    const seen = met.indexOf(text);
+    const part = seen >= 0 ? metFolded[seen] : fold(text);
+    if (seen < 0) {
+      met.push(text);
+      metFolded.push(part);
+    }
+    if (part !== '') folded.push(part);
+  }
+  return folded.join(' ');
 }
 
 export function positionKey(point: Point): string {
