@@ -44,6 +44,7 @@ it('catalog through the bridge vs JSON.parse in the page', async () => {
     console.log(
       `catalog of ${(report.bytes / 1e6).toFixed(1)} MB: load_catalog into page script ${report.loadMs.toFixed(0)} ms, ` +
         `JSON.parse in the page ${report.parseMs.toFixed(0)} ms (ratio ${(report.loadMs / report.parseMs).toFixed(2)}), ` +
+        `fetched from the page's own scheme and parsed ${report.fetchMs.toFixed(0)} ms (ratio ${(report.fetchMs / report.parseMs).toFixed(2)}), ` +
         `save_catalog ${report.saveMs.toFixed(0)} ms (medians of 7)`,
     );
   } finally {

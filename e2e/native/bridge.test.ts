@@ -40,6 +40,8 @@ describe('command bridge on the real shell', () => {
     expect(report.native).toBe(true);
     expect(steps.load_settings).toEqual({ ok: null });
     expect(steps.load_catalog).toEqual({ ok: null });
+    expect(steps.early_stored_catalog).toEqual({ ok: null });
+    expect(steps.early_stored_catalog_taken).toEqual({ ok: true });
     expect(steps.system_locale).toEqual({ ok: 'fr-FR' });
     expect(steps.pending_update).toEqual({ ok: null });
     expect(steps.restart_to_update).toEqual({ error: 'no installed update' });
@@ -77,6 +79,8 @@ describe('command bridge on the real shell', () => {
     const second = await probeReport(JSON.stringify(first));
     expect(second.steps.load_settings).toEqual({ ok: { zeta: 1, alpha: ['é', null], pi: 3.14159 } });
     expect(second.steps.load_catalog).toEqual({ ok: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } });
+    // The read the shell starts before the page's scripts gives the same document.
+    expect(second.steps.early_stored_catalog).toEqual(second.steps.load_catalog);
     expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json.tmp'))).toBe(false);
   });
 });

@@ -130,6 +130,9 @@ int run(const std::vector<std::string>& args) {
     auto probe = page_probe_script();
     if (!probe) return fatal(probe.error());
     config.probe_script = std::move(*probe);
+    config.page_routes.emplace_back(std::string(stored_catalog_path), [&workers](std::string, std::function<void(SchemeResponse)> respond) {
+        workers->post([respond = std::move(respond)] { respond(stored_catalog_response()); });
+    });
     config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
         portraits.handle(std::move(path), std::move(respond));
     });

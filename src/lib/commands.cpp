@@ -53,6 +53,12 @@ Outcome load_document(std::expected<std::optional<std::string>, std::string> tex
 
 }  // namespace
 
+SchemeResponse stored_catalog_response() {
+    auto document = load_document(catalog::load_catalog_text());
+    if (!document) return SchemeResponse{500, "text/plain; charset=utf-8", {{"Cache-Control", "no-store"}}, document.error()};
+    return SchemeResponse{200, "application/json", {{"Cache-Control", "no-store"}}, std::move(*document)};
+}
+
 bool dispatch(platform::CommandCall call, CommandServices& services) {
     const std::string_view name = call.command;
     auto& shell = services.shell;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "lib/scheme_response.hpp"
 #include "lib/update_ready.hpp"
 #include "net/blocking_pool.hpp"
 #include "overlay/bounds.hpp"
@@ -23,6 +24,12 @@ struct CommandServices {
     // Ends the loop through the normal exit, then starts the installed executable.
     std::function<void()> restart_into_update;
 };
+
+// The stored catalog on the page's own scheme, so the page can ask for it before its scripts
+// have loaded: the answer of load_catalog (the catalog's JSON text, or null), or status 500
+// with the error message. Reads the file: call it on a worker.
+inline constexpr std::string_view stored_catalog_path = "/stored/catalog.json";
+SchemeResponse stored_catalog_response();
 
 // Answers one call from the page. Returns false for a name this layer does not handle
 // (the bridge then rejects it); otherwise the call is answered exactly once.

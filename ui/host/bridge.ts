@@ -5,6 +5,11 @@ export interface ShellBridge {
   startDrag(): void;
   /** The URL under which the `portrait` scheme answers, to be followed by a path. */
   readonly portraitUrlPrefix: string;
+  /**
+   * The stored catalog as load_catalog answers it, from a read the shell started before the
+   * page's scripts loaded; given once, then null.
+   */
+  takeStoredCatalog?(): Promise<unknown> | null;
 }
 
 export interface ShellGlobals {

@@ -54,6 +54,16 @@ describe('native host services', () => {
     expect(fake.calls).toEqual([expected]);
   });
 
+  it('loadCatalog takes the read the shell started early, once; later reads ask load_catalog', async () => {
+    const fake = fakeBridge();
+    let early: Promise<unknown> | null = Promise.resolve({ format: 1, version: 'early' });
+    const host = createNativeHost({ ...fake.bridge, takeStoredCatalog: () => [early, (early = null)][0] });
+    expect(await host.loadCatalog()).toEqual({ format: 1, version: 'early' });
+    expect(fake.calls).toEqual([]);
+    expect(await host.loadCatalog()).toBeNull();
+    expect(fake.calls).toEqual([['load_catalog', {}]]);
+  });
+
   it('passes the shell error message through as the failure', async () => {
     const host = createNativeHost(fakeBridge().bridge);
     await expect(host.copy('busy')).rejects.toBe('clipboard busy');

@@ -16,7 +16,8 @@ export function createNativeHost(bridge: ShellBridge): HostServices {
     },
     loadSettings: () => command('load_settings'),
     saveSettings: (settings) => done('save_settings', { settings }),
-    loadCatalog: () => command('load_catalog'),
+    // The first read is usually already under way; any later one asks again.
+    loadCatalog: () => bridge.takeStoredCatalog?.() ?? command('load_catalog'),
     saveCatalog: (catalog) => done('save_catalog', { catalog }),
     copy: (text) => done('copy_text', { text }),
     setOpacity: (opacity) => done('set_opacity', { opacity }),

@@ -10,6 +10,14 @@
 
   const toMessage = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
 
+  // The stored catalog, the largest read of the start, travels while the page's scripts load.
+  let storedCatalog = fetch('/stored/catalog.json', { cache: 'no-store' }).then(async (response) => {
+    const text = await response.text();
+    if (!response.ok) throw text;
+    return JSON.parse(text);
+  });
+  storedCatalog.catch(() => undefined);
+
   const bridge = Object.freeze({
     invoke(command, args) {
       // The name, a line break, then the arguments: the shell hands the JSON text on unparsed.
@@ -30,6 +38,11 @@
       if (drag) drag.postMessage('');
     },
     portraitUrlPrefix: 'portrait://localhost/',
+    takeStoredCatalog() {
+      const read = storedCatalog;
+      storedCatalog = null;
+      return read;
+    },
   });
 
   const deliver = (event, payloadJson) => {

@@ -356,6 +356,18 @@ private:
         auto* self = static_cast<LinuxShell*>(data);
         std::string path = webkit_uri_scheme_request_get_path(request);
         if (path.empty() || path == "/") path = "/index.html";
+        for (const auto& [route, handler] : self->config_.page_routes) {
+            if (route != path) continue;
+            g_object_ref(request);
+            // As for the other schemes: answered on the main loop, once, whenever it comes.
+            handler(path, [request, policy = self->config_.content_security_policy](SchemeResponse answer) {
+                post_to_main_thread([request, policy, answer = std::move(answer)] {
+                    finish_scheme_request(request, answer, policy);
+                    g_object_unref(request);
+                });
+            });
+            return;
+        }
         auto answer = self->config_.assets ? self->config_.assets(path) : std::unexpected(404);
         if (!answer) {
             finish_scheme_request(request, SchemeResponse{answer.error(), "text/plain; charset=utf-8", {}, "not found"},

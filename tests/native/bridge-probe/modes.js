@@ -70,6 +70,7 @@ async function catalogRoad(settings, bridge) {
   const rounds = Number.isInteger(settings.rounds) ? settings.rounds : 7;
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const load = [];
+  const fetched = [];
   const parse = [];
   const save = [];
   let catalog = null;
@@ -77,6 +78,10 @@ async function catalogRoad(settings, bridge) {
     let start = performance.now();
     catalog = await bridge.invoke('load_catalog', {});
     load.push(performance.now() - start);
+    // The same document on the page's own scheme, the road of the read started at page load.
+    start = performance.now();
+    await (await fetch('/stored/catalog.json', { cache: 'no-store' })).json();
+    fetched.push(performance.now() - start);
     const text = JSON.stringify(catalog);
     start = performance.now();
     JSON.parse(text);
@@ -89,6 +94,7 @@ async function catalogRoad(settings, bridge) {
     probe: 'catalogRoad',
     bytes: JSON.stringify(catalog).length,
     loadMs: median(load),
+    fetchMs: median(fetched),
     parseMs: median(parse),
     saveMs: median(save),
   };

@@ -28,6 +28,8 @@ if (typeof storedSettings?.probe === 'string') {
   await new Promise(() => {}); // the scenario owns the page: the sweep below never runs
 }
 
+await attempt('early_stored_catalog', () => bridge.takeStoredCatalog());
+await attempt('early_stored_catalog_taken', async () => bridge.takeStoredCatalog() === null);
 await attempt('load_settings', () => bridge.invoke('load_settings', {}));
 await attempt('load_catalog', () => bridge.invoke('load_catalog', {}));
 await attempt('system_locale', () => bridge.invoke('system_locale', {}));
