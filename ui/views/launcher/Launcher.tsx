@@ -15,7 +15,8 @@ import { useUi } from '../overlay/controller';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
 import { spatialMove, tileAt, type TileRect } from './spatial';
-import { Tile } from './Tile';
+import { Tile, type TileEvents } from './Tile';
+import { tileOptionId } from './tileIds';
 
 const TILES_ID = 'launcher-tiles';
 
@@ -25,7 +26,8 @@ export function Launcher() {
   const { settings, catalog, update } = useStore();
   const ui = useUi();
   const field = useRef<HTMLInputElement>(null);
-  const tileElements = useRef(new Map<number, HTMLElement>());
+  // The tile elements shown now, by item id; an index reaches its tile through the shown list.
+  const tileElements = useRef(new Map<ListItem['id'], HTMLElement>());
   const optionPrefix = useId();
 
   const [query, setQuery] = useState('');
@@ -46,11 +48,21 @@ export function Launcher() {
   );
   const shown = searching ? results : previewOrder(favorites, drag);
   const selectedItem = shown[selected];
+  // The list as last drawn, for handlers made before it (tiles keep theirs from one draw to the next).
+  const shownNow = useRef(shown);
+  useLayoutEffect(() => {
+    shownNow.current = shown;
+  }, [shown]);
+
+  const tileAtIndex = useCallback((index: number) => {
+    const item = shownNow.current[index];
+    return item ? tileElements.current.get(item.id) : undefined;
+  }, []);
 
   const tileRects = useCallback(
     (): (TileRect | null)[] =>
-      shown.map((_, index) => tileElements.current.get(index)?.getBoundingClientRect() ?? null),
-    [shown],
+      shownNow.current.map((item) => tileElements.current.get(item.id)?.getBoundingClientRect() ?? null),
+    [],
   );
 
   const select = useCallback((index: number, scroll: boolean) => {
@@ -61,8 +73,8 @@ export function Launcher() {
   useLayoutEffect(() => {
     const scroll = scrollOnChange.current;
     scrollOnChange.current = true;
-    if (scroll) tileElements.current.get(selected)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-  }, [selected]);
+    if (scroll) tileAtIndex(selected)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }, [selected, tileAtIndex]);
 
   const focusField = useCallback(() => {
     field.current?.focus({ preventScroll: true });
@@ -103,7 +115,7 @@ export function Launcher() {
         return;
       case 'copy':
         event.preventDefault();
-        void ui.copy(shown[action.index], action.kind, tileElements.current.get(action.index));
+        void ui.copy(shown[action.index], action.kind, tileAtIndex(action.index));
         return;
       case 'clear':
         event.preventDefault();
@@ -112,7 +124,7 @@ export function Launcher() {
       case 'digit':
         event.preventDefault();
         select(action.index, true);
-        if (action.copy) void ui.copy(favorites[action.index], 'go', tileElements.current.get(action.index));
+        if (action.copy) void ui.copy(favorites[action.index], 'go', tileAtIndex(action.index));
     }
   };
 
@@ -168,16 +180,50 @@ export function Launcher() {
     window.addEventListener('keydown', onKey, true);
   };
 
-  const onTileClick = (index: number, element: HTMLElement) => {
-    if (swallowClick.current) {
-      swallowClick.current = false;
-      return;
-    }
-    void ui.copy(shown[index], 'go', element);
-  };
+  // What tiles do, as of the last draw; tiles hold the stable `tileEvents` below, so a tile whose
+  // own props are unchanged is not drawn again on the next keystroke.
+  const tileHandlers = useRef<Omit<TileEvents, 'register' | 'unregister'> | null>(null);
+  useLayoutEffect(() => {
+    tileHandlers.current = {
+      enter(item) {
+        if (gesture.current?.moving) return;
+        const index = shown.indexOf(item);
+        select(index, index === selected);
+        setSelectionShown(true);
+      },
+      leave() {
+        setSelectionShown(false);
+      },
+      press(item, x, y) {
+        startGesture(shown.indexOf(item), x, y);
+      },
+      click(item, element) {
+        if (swallowClick.current) {
+          swallowClick.current = false;
+          return;
+        }
+        void ui.copy(item, 'go', element);
+      },
+    };
+  });
+  const tileEvents = useMemo<TileEvents>(
+    () => ({
+      register(item, element) {
+        tileElements.current.set(item.id, element);
+      },
+      unregister(item, element) {
+        if (tileElements.current.get(item.id) === element) tileElements.current.delete(item.id);
+      },
+      enter: (item) => tileHandlers.current?.enter(item),
+      leave: () => tileHandlers.current?.leave(),
+      press: (item, x, y) => tileHandlers.current?.press(item, x, y),
+      click: (item, element) => tileHandlers.current?.click(item, element),
+    }),
+    [],
+  );
 
   const preview = selectedItem ? t.copyPreview({ name: selectedItem.name, text: copyText(selectedItem, 'go', settings) }) : '';
-  const activeOption = selectionShown && selectedItem ? `${optionPrefix}-${selected}` : undefined;
+  const activeOption = selectionShown && selectedItem ? tileOptionId(optionPrefix, selectedItem.id) : undefined;
 
   return (
     <main className="launcher">
@@ -243,23 +289,12 @@ export function Launcher() {
             <Tile
               key={`${typeof item.id}:${item.id}`}
               item={item}
-              optionId={`${optionPrefix}-${index}`}
+              optionId={tileOptionId(optionPrefix, item.id)}
               selected={index === selected}
               selectionShown={selectionShown && index === selected}
               dragging={!!drag?.moving && index === drag.hovered}
               favorite={favorites.includes(item)}
-              register={(element) => {
-                if (element) tileElements.current.set(index, element);
-                else tileElements.current.delete(index);
-              }}
-              onEnter={() => {
-                if (gesture.current?.moving) return;
-                select(index, index === selected);
-                setSelectionShown(true);
-              }}
-              onLeave={() => setSelectionShown(false)}
-              onPress={(x, y) => startGesture(index, x, y)}
-              onClick={(element) => onTileClick(index, element)}
+              events={tileEvents}
             />
           ))
         )}

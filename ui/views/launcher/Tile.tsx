@@ -1,4 +1,4 @@
-import { useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { memo, useCallback, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { Pressable, ToggleButton, ToggleButtonContext } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import type { ListItem } from '../../travel/items';
@@ -15,6 +15,17 @@ const TOOLTIP_DELAY_MS = 600;
 // The actions are pointer shortcuts (the options menu offers the same); kept out of the tab order.
 const OUT_OF_TAB_ORDER = { excludeFromTabOrder: true };
 
+/** What the launcher does for its tiles; one object for all of them, the same from one draw to the next. */
+export interface TileEvents {
+  register(item: ListItem, element: HTMLElement): void;
+  unregister(item: ListItem, element: HTMLElement): void;
+  enter(item: ListItem): void;
+  leave(): void;
+  /** A primary press on the tile itself (not its buttons), with the pointer's position. */
+  press(item: ListItem, x: number, y: number): void;
+  click(item: ListItem, element: HTMLElement): void;
+}
+
 interface TileProps {
   item: ListItem;
   optionId: string;
@@ -22,17 +33,15 @@ interface TileProps {
   selectionShown: boolean;
   dragging: boolean;
   favorite: boolean;
-  register(element: HTMLElement | null): void;
-  onEnter(): void;
-  onLeave(): void;
-  /** A primary press on the tile itself (not its buttons), with the pointer's position. */
-  onPress(x: number, y: number): void;
-  onClick(element: HTMLElement): void;
+  events: TileEvents;
 }
 
-/** One square tile: face, coordinates, name, and the favourite and zaap buttons. */
-export function Tile(props: TileProps) {
-  const { item, selected, selectionShown, dragging, favorite } = props;
+/**
+ * One square tile: face, coordinates, name, and the favourite and zaap buttons. Drawn again only
+ * when its own props change, so a keystroke redraws the tiles that came, went or changed state.
+ */
+export const Tile = memo(function Tile(props: TileProps) {
+  const { item, selected, selectionShown, dragging, favorite, events } = props;
   const { t, lang } = useI18n();
   const ui = useUi();
   const registry = useTileRegistry();
@@ -47,17 +56,24 @@ export function Tile(props: TileProps) {
   const main = item.positions[0];
   const style = item.kind === 'npc' ? undefined : ({ '--place': item.color } as CSSProperties);
 
-  const setElement = (node: HTMLDivElement | null) => {
-    const previous = element.current;
-    element.current = node;
-    props.register(node);
-    if (node) registry.set(item.id, node);
-    else if (previous && registry.get(item.id) === previous) registry.delete(item.id);
-  };
+  const setElement = useCallback(
+    (node: HTMLDivElement | null) => {
+      const previous = element.current;
+      element.current = node;
+      if (node) {
+        events.register(item, node);
+        registry.set(item.id, node);
+      } else if (previous) {
+        events.unregister(item, previous);
+        if (registry.get(item.id) === previous) registry.delete(item.id);
+      }
+    },
+    [events, item, registry],
+  );
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
-    props.onPress(event.clientX, event.clientY);
+    events.press(item, event.clientX, event.clientY);
   };
 
   const coords = main && (
@@ -82,16 +98,16 @@ export function Tile(props: TileProps) {
             tabIndex={-1}
             onPointerDown={onPointerDown}
             onPointerEnter={() => {
-              props.onEnter();
+              events.enter(item);
               clearTimeout(tipTimer.current);
               tipTimer.current = setTimeout(() => setTipOpen(true), TOOLTIP_DELAY_MS);
             }}
             onPointerLeave={() => {
-              props.onLeave();
+              events.leave();
               clearTimeout(tipTimer.current);
               setTipOpen(false);
             }}
-            onClick={(event) => props.onClick(event.currentTarget)}
+            onClick={(event) => events.click(item, event.currentTarget)}
           >
             {face === 'icon' ? (
               <div className="ptile__map">
@@ -129,4 +145,4 @@ export function Tile(props: TileProps) {
       </div>
     </div>
   );
-}
+});
