@@ -14,6 +14,7 @@ import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
+import { useProgressiveResults, visibleTileCount } from './progressive';
 import { spatialMove, tileAt, type TileRect } from './spatial';
 import { Tile, type TileEvents } from './Tile';
 import { tileOptionId } from './tileIds';
@@ -46,7 +47,21 @@ export function Launcher() {
     () => (searching ? searchItems(catalog.items, query, lang).slice(0, RESULTS_LIMIT) : []),
     [catalog.items, query, lang, searching],
   );
-  const shown = searching ? results : previewOrder(favorites, drag);
+  // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow.
+  const grid = useRef<HTMLDivElement>(null);
+  const [firstTiles, setFirstTiles] = useState(RESULTS_LIMIT);
+  useLayoutEffect(() => {
+    const element = grid.current;
+    if (!element) return;
+    const measure = () => setFirstTiles(visibleTileCount(element.clientWidth, element.clientHeight));
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  const drawnResults = useProgressiveResults(results, firstTiles);
+  const shown = searching ? drawnResults : previewOrder(favorites, drag);
   const selectedItem = shown[selected];
   // The list as last drawn, for handlers made before it (tiles keep theirs from one draw to the next).
   const shownNow = useRef(shown);
@@ -276,6 +291,7 @@ export function Launcher() {
       />
       <div
         id={TILES_ID}
+        ref={grid}
         className={drag?.moving ? 'ptiles is-sorting' : 'ptiles'}
         role="listbox"
         aria-label={searching ? t.results : t.favorites}

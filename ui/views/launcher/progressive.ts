@@ -1,0 +1,33 @@
+import { startTransition, useEffect, useMemo, useState } from 'react';
+
+// The grid's geometry, as the stylesheet lays out `.ptiles`: square tiles of at least 64 px,
+// 4 px apart, inside 5 px of padding.
+const TILE_MIN = 64;
+const TILE_GAP = 4;
+const GRID_PADDING = 5;
+
+/**
+ * How many tiles a grid of this inner size shows at once, with one more row for a scroll in
+ * progress; at least one row for a grid not laid out yet.
+ */
+export function visibleTileCount(width: number, height: number): number {
+  const inner = Math.max(0, width - 2 * GRID_PADDING);
+  const columns = Math.max(1, Math.floor((inner + TILE_GAP) / (TILE_MIN + TILE_GAP)));
+  const tile = Math.max(TILE_MIN, (inner - (columns - 1) * TILE_GAP) / columns);
+  const rows = Math.ceil(Math.max(0, height - GRID_PADDING) / (tile + TILE_GAP)) + 1;
+  return columns * Math.max(2, rows);
+}
+
+/**
+ * The results to draw: at once only the tiles the grid shows, then all of them in a transition,
+ * so the frame that answers a keystroke shows the new results without waiting for every tile to
+ * mount. A newer query interrupts the rest of an older one.
+ */
+export function useProgressiveResults<T>(results: readonly T[], firstCount: number): readonly T[] {
+  const [complete, setComplete] = useState<readonly T[] | null>(null);
+  const partial = complete !== results && results.length > firstCount;
+  useEffect(() => {
+    if (partial) startTransition(() => setComplete(results));
+  }, [partial, results]);
+  return useMemo(() => (partial ? results.slice(0, firstCount) : results), [partial, results, firstCount]);
+}
