@@ -49,7 +49,10 @@ function startTimeline(output: string, spawnedAt: number): StartTimeline | null 
     const line = lines.find((words) => words[0] === what);
     return line ? Number(line[word]) - spawnedAt : NaN;
   };
-  const catalog = lines.find((words) => words[0] === 'command' && words[1] === 'load_catalog');
+  // Read at page load on the page's own scheme; through load_catalog when that read was not taken.
+  const catalog =
+    lines.find((words) => words[0] === 'fetch' && words[1] === '/stored/catalog.json') ??
+    lines.find((words) => words[0] === 'command' && words[1] === 'load_catalog');
   const mark = (name: string) => {
     const line = lines.find((words) => words[0] === 'mark' && words[1] === name);
     return line ? Number(line[2]) - spawnedAt : NaN;
@@ -146,7 +149,7 @@ it('launcher start with a stored catalog, and keystrokes in the web view', async
       `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (${rounds} rounds)`,
     );
     console.log(
-      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}; load_catalog asked ${leg((t) => t.catalogAsked)}, answered ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} in the bridge); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - t.catalogAnswered)}); index built ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.catalogChecked)}); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.indexBuilt)} to render)`,
+      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}; stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - t.catalogAnswered)} after it arrived); index built ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.catalogChecked)}); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.indexBuilt)} to render)`,
     );
 
     const typing = launch(desktop, 'pnj-veltra', probeEnv);

@@ -1,4 +1,4 @@
-// Run by the overlay's shell in its own page before the page's scripts (development builds,
+// Run by the overlay's shell in its own page before its bridge and the page's scripts (development builds,
 // PNJ_WEBVIEW_PROBE), with the console written to stdout (PNJ_WEBVIEW_CONSOLE). It prints lines
 // "pnj-probe <what> ..." with wall-clock times in milliseconds since the epoch, so a benchmark can
 // place them against the moment it started the process.
@@ -9,6 +9,22 @@
   let line = 0;
   const say = (...words) => console.log(['pnj-probe', ...words, `#${++line}`].join(' '));
   say('navigation', performance.timeOrigin.toFixed(1));
+
+  // The reads the bridge script starts at once (the stored catalog): asked, and body received.
+  const fetchNow = window.fetch;
+  window.fetch = function probedFetch(input, init) {
+    const url = String(input);
+    const asked = now();
+    return fetchNow.call(this, input, init).then((response) => {
+      const text = response.text.bind(response);
+      response.text = () =>
+        text().then((body) => {
+          say('fetch', new URL(url, location.href).pathname, asked.toFixed(1), now().toFixed(1), body.length);
+          return body;
+        });
+      return response;
+    });
+  };
 
   // Each command's round trip, from the request leaving the page to its reply reaching it.
   const commands = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pnj;

@@ -66,8 +66,8 @@ struct ShellConfig {
     // Paths of the page's own scheme answered asynchronously (from any thread) instead of from
     // the assets, such as the stored documents the page reads at start.
     std::vector<std::pair<std::string, SchemeHandler>> page_routes;
-    // Development builds only: a script run in the page's top frame after the command bridge,
-    // before any page script (benchmarks use it to time the page from inside). Empty: none.
+    // Development builds only: a script run in the page's top frame before the command bridge
+    // and any page script (benchmarks use it to time the page from inside). Empty: none.
     std::string probe_script;
 };
 

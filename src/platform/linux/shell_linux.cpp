@@ -89,16 +89,16 @@ public:
         auto bridge = assets::find(assets::shell_scripts(), "/bridge.js");
         if (!bridge) return std::unexpected("the command bridge script is missing");
         const char* allowed[] = {"app://localhost/*", nullptr};
-        WebKitUserScript* script = webkit_user_script_new(bridge->body.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
         if (!config_.probe_script.empty()) {
             WebKitUserScript* probe = webkit_user_script_new(config_.probe_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
             webkit_user_content_manager_add_script(content, probe);
             webkit_user_script_unref(probe);
         }
+        WebKitUserScript* script = webkit_user_script_new(bridge->body.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
         if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "pnj", nullptr))
             return std::unexpected("the command bridge could not be registered");
         g_signal_connect(content, "script-message-with-reply-received::pnj", G_CALLBACK(&LinuxShell::on_command_message), this);

@@ -49,18 +49,19 @@ export function Launcher() {
   );
   // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow.
   const grid = useRef<HTMLDivElement>(null);
-  const [firstTiles, setFirstTiles] = useState(RESULTS_LIMIT);
-  useLayoutEffect(() => {
+  // Read by the next query's draw only, so measuring never draws again by itself.
+  const firstTiles = useRef(RESULTS_LIMIT);
+  useEffect(() => {
     const element = grid.current;
-    if (!element) return;
-    const measure = () => setFirstTiles(visibleTileCount(element.clientWidth, element.clientHeight));
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(measure);
+    // Observed sizes arrive after layout, the first one as soon as the grid is laid out.
+    if (!element || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      firstTiles.current = visibleTileCount(element.clientWidth, element.clientHeight);
+    });
     observer.observe(element);
     return () => observer.disconnect();
   }, []);
-  const drawnResults = useProgressiveResults(results, firstTiles);
+  const drawnResults = useProgressiveResults(results, firstTiles.current);
   const shown = searching ? drawnResults : previewOrder(favorites, drag);
   const selectedItem = shown[selected];
   // The list as last drawn, for handlers made before it (tiles keep theirs from one draw to the next).
