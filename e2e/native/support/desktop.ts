@@ -51,7 +51,9 @@ export async function startDesktop(): Promise<Desktop> {
           // already gone
         }
       }
-      rmSync(home, { recursive: true, force: true });
+      // WebKit's helper processes may still be writing their caches for a moment after the
+      // overlay is gone: removing retries while the folder refills.
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }
