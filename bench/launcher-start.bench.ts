@@ -36,6 +36,8 @@ function probeLines(output: string): string[][] {
 
 interface StartTimeline {
   navigation: number;
+  /** The page's first command: its scripts are evaluated. */
+  scriptsRun: number;
   catalogAsked: number;
   catalogAnswered: number;
   catalogChecked: number;
@@ -59,8 +61,10 @@ function startTimeline(output: string, spawnedAt: number): StartTimeline | null 
   };
   const interactive = at('interactive');
   if (Number.isNaN(interactive)) return null;
+  const firstCommand = lines.find((words) => words[0] === 'command');
   return {
     navigation: at('navigation'),
+    scriptsRun: firstCommand ? Number(firstCommand[2]) - spawnedAt : NaN,
     catalogAsked: catalog ? Number(catalog[2]) - spawnedAt : NaN,
     catalogAnswered: catalog ? Number(catalog[3]) - spawnedAt : NaN,
     catalogChecked: mark('pnj:stored-catalog-checked'),
@@ -149,7 +153,7 @@ it('launcher start with a stored catalog, and keystrokes in the web view', async
       `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (${rounds} rounds)`,
     );
     console.log(
-      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}; stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - t.catalogAnswered)} after it arrived); index built ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.catalogChecked)}); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.indexBuilt)} to render)`,
+      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - t.catalogAnswered)} after it arrived); index built ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.catalogChecked)}); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.indexBuilt)} to render)`,
     );
 
     const typing = launch(desktop, 'pnj-veltra', probeEnv);

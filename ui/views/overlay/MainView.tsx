@@ -1,3 +1,4 @@
+import { lazy, Suspense, useEffect } from 'react';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { host } from '../../host';
 import { StoreProvider, useFlush, useStore } from '../../settings/store';
@@ -7,7 +8,17 @@ import { CloseGuardContext } from '../header/closeGuard';
 import { NoticeLayer } from '../kit/Notices';
 import { Launcher } from '../launcher/Launcher';
 import { OverlayProvider } from './OverlayProvider';
-import { SettingsSheet } from '../sheet/SettingsSheet';
+
+// The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
+// fetched soon after the launcher shows, before anyone opens the sheet.
+const loadSheet = () => import('../sheet/SettingsSheet');
+// A failed load is tried once more: it would otherwise take the whole view down.
+const SettingsSheet = lazy(() =>
+  loadSheet()
+    .catch(() => loadSheet())
+    .then((module) => ({ default: module.SettingsSheet })),
+);
+const SHEET_PRELOAD_DELAY_MS = 1000;
 
 interface MainViewProps {
   startup: StartupValues;
@@ -27,13 +38,19 @@ export function MainView({ startup, base }: MainViewProps) {
 function ThemedMainView() {
   const { settings } = useStore();
   const flush = useFlush();
+  useEffect(() => {
+    const timer = setTimeout(() => void loadSheet().catch(() => undefined), SHEET_PRELOAD_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, []);
   return (
     <ThemeContainer theme={settings.theme} header={settings.header}>
       <CloseGuardContext.Provider value={flush}>
         <NoticeLayer>
           <OverlayProvider>
             <Launcher />
-            <SettingsSheet />
+            <Suspense fallback={null}>
+              <SettingsSheet />
+            </Suspense>
           </OverlayProvider>
         </NoticeLayer>
       </CloseGuardContext.Provider>
