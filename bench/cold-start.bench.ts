@@ -1,11 +1,13 @@
 // Cold start of the overlay to its page's first painted frame, side by side with a bare GTK +
 // WebKitGTK window loading a page of the same size; peak memory of both process trees.
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
-import { buildDir, repoRoot, startDesktop, type Desktop } from '../e2e/native/support/desktop';
+import { buildDir, startDesktop, type Desktop } from '../e2e/native/support/desktop';
+import { overlayPageBytes, writeFloorPage } from './support/floorPage';
+import { median } from './support/stats';
 
 const run = promisify(execFile);
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
@@ -69,18 +71,11 @@ async function coldStart(desktop: Desktop, command: string[], title: string): Pr
   }
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
 it('cold start: overlay vs bare web view', async () => {
   const desktop = await startDesktop();
   try {
-    const dist = join(repoRoot, 'ui/dist');
-    const pageBytes = readdirSync(dist, { recursive: true })
-      .map((name) => join(dist, String(name)))
-      .filter((path) => statSync(path).isFile())
-      .reduce((sum, path) => sum + statSync(path).size, 0);
-    const floorPage = join(desktop.home, 'floor.html');
-    writeFileSync(floorPage, `<!doctype html><body style="background:#26283A;color:#fff">floor page<!--${'x'.repeat(pageBytes)}--></body>`);
+    const pageBytes = overlayPageBytes();
+    const floorPage = writeFloorPage(desktop.home, pageBytes);
     const overlay: Array<{ ms: number; peakKb: number }> = [];
     const floor: Array<{ ms: number; peakKb: number }> = [];
     for (let round = 0; round < rounds; round++) {

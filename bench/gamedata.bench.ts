@@ -5,18 +5,13 @@ import { buildCatalog, type EndpointLists } from '../ui/gamedata/buildCatalog';
 import { downloadCatalog, ENDPOINTS, pageUrl, PAGE_SIZE, planPages, REQUESTS_IN_FLIGHT } from '../ui/gamedata/download';
 import { fetchJson, type FetchJson } from '../ui/gamedata/request';
 import { simulatedApiForFile } from '../ui/gamedata/testing/simulatedApi';
+import { median } from './support/stats';
 
 const LATENCY_MS = 20;
 const DOWNLOAD_RUNS = 3;
 const INDEX_RUNS = 15;
 
 const api = simulatedApiForFile();
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
 
 function timed<T>(run: () => T): { value: T; ms: number } {
   const start = performance.now();

@@ -6,12 +6,13 @@
 // milestones on the console, written to stdout by the shell, so each leg of the start can be placed
 // against the moment the process was spawned.
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
 import { startSimulator } from '../tools/veltra-sim/simulator';
 import { buildDir, eventually, launch, repoRoot, startDesktop, windowOf, type Desktop, type Overlay } from '../e2e/native/support/desktop';
+import { writeFloorPage } from './support/floorPage';
 import { median, percentile } from './support/stats';
 
 const run = promisify(execFile);
@@ -98,23 +99,6 @@ async function floorStart(desktop: Desktop, page: string): Promise<number> {
   }
 }
 
-/** A page as large as the overlay's that reports its first presented frame the way the probe does. */
-function writeFloorPage(desktop: Desktop): string {
-  const dist = join(repoRoot, 'ui/dist');
-  const pageBytes = readdirSync(dist, { recursive: true })
-    .map((name) => join(dist, String(name)))
-    .filter((path) => statSync(path).isFile())
-    .reduce((sum, path) => sum + statSync(path).size, 0);
-  const page = join(desktop.home, 'floor.html');
-  writeFileSync(
-    page,
-    `<!doctype html><body style="background:#26283A;color:#fff">floor page<script>
-requestAnimationFrame(() => requestAnimationFrame(() => webkit.messageHandlers.probe.postMessage('interactive ' + (performance.timeOrigin + performance.now()).toFixed(1))));
-</script><!--${'x'.repeat(pageBytes)}--></body>`,
-  );
-  return page;
-}
-
 async function typeQueries(desktop: Desktop, overlay: Overlay): Promise<number[]> {
   const window = await windowOf(desktop);
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
@@ -141,7 +125,7 @@ it('launcher start with a stored catalog, and keystrokes in the web view', async
     if (!existsSync(catalogFile)) throw new Error('the first start stored no catalog');
     const catalogBytes = statSync(catalogFile).size;
 
-    const floorPage = writeFloorPage(desktop);
+    const floorPage = writeFloorPage(desktop.home);
     const overlay: StartTimeline[] = [];
     const floor: number[] = [];
     for (let round = 0; round < rounds; round++) {

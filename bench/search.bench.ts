@@ -6,6 +6,7 @@ import { buildIndex } from '../ui/gamedata/catalogIndex';
 import { defaultSettings, type CustomPosition, type Settings } from '../ui/settings/document';
 import { buildItems } from '../ui/travel/items';
 import { searchItems } from '../ui/travel/search';
+import { median, percentile } from './support/stats';
 
 const NPC_COUNT = 4200;
 const SUB_AREA_COUNT = 700;
@@ -120,14 +121,6 @@ function realisticQueries(catalog: Catalog): string[] {
   return queries;
 }
 
-function percentile(sorted: readonly number[], fraction: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
-}
-
-function median(values: number[]): number {
-  return percentile([...values].sort((a, b) => a - b), 0.5);
-}
-
 const micro = (ms: number) => `${(ms * 1000).toFixed(1)} µs`;
 
 test('search per keystroke and item rebuild over a full-size catalog', () => {
@@ -195,7 +188,7 @@ test('search per keystroke and item rebuild over a full-size catalog', () => {
       `queries: ${queries.length}, keystrokes measured: ${times.length}`,
       `search per keystroke: median ${micro(keystrokeMedian)}, p99 ${micro(percentile(times, 0.99))}, max ${micro(times[times.length - 1])}`,
       `first keystroke of a query: median ${micro(percentile(firstKeystrokeTimes, 0.5))}, max ${micro(firstKeystrokeTimes[firstKeystrokeTimes.length - 1])}`,
-      `reference, one substring test per key over all keys: median ${micro(median(floorTimes))}, p99 ${micro(percentile([...floorTimes].sort((a, b) => a - b), 0.99))}`,
+      `reference, one substring test per key over all keys: median ${micro(median(floorTimes))}, p99 ${micro(percentile(floorTimes, 0.99))}`,
       `ratios to the reference median: search median ${(keystrokeMedian / median(floorTimes)).toFixed(2)}, search p99 ${(percentile(times, 0.99) / median(floorTimes)).toFixed(2)}`,
       `buildItems after a settings change: median ${micro(median(rebuildTimes))}, max ${micro(Math.max(...rebuildTimes))}`,
       `first buildItems for a language: ${firstBuildMs.toFixed(1)} ms (fr), ${languageSwitchMs.toFixed(1)} ms (switch to en); buildIndex ${indexMs.toFixed(1)} ms`,

@@ -3,6 +3,7 @@
 // Figures are printed, never asserted: the machines running this are shared and noisy.
 import { expect, test } from 'vitest';
 import { repairSettings } from '../ui/settings/document';
+import { median } from './support/stats';
 
 const RUNS = 40;
 
@@ -39,11 +40,6 @@ function heavyDocument(): unknown {
     fixes: record(1000, (i) => ({ x: -i, y: i })),
     customs,
   };
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
 }
 
 function timeRuns(run: () => unknown): number {
