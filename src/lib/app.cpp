@@ -76,10 +76,9 @@ platform::WindowConfig main_window_config() {
 }
 
 // The folder of earlier versions' portraits, replaced by "portraits-256".
-void delete_legacy_portraits(net::BlockingPool& workers) {
-    auto folder = storage::cache_folder();
-    if (!folder) return;
-    workers.post([legacy = *folder / "portraits"] {
+void delete_legacy_portraits(const std::optional<std::filesystem::path>& cache, net::BlockingPool& workers) {
+    if (!cache) return;
+    workers.post([legacy = *cache / "portraits"] {
         std::error_code ignored;
         std::filesystem::remove_all(legacy, ignored);
     });
@@ -108,8 +107,9 @@ int run(const std::vector<std::string>& args) {
     std::atomic<bool> restart_requested = false;
     std::unique_ptr<CommandServices> services;
 
-    auto cache = storage::cache_folder();
-    auto portrait_config = portraits::default_portrait_config(cache ? std::optional(*cache) : std::nullopt);
+    const auto cache_folder = storage::cache_folder();
+    const auto cache = cache_folder ? std::optional(*cache_folder) : std::nullopt;
+    auto portrait_config = portraits::default_portrait_config(cache);
     portrait_config.api_base_url = endpoint("PNJ_API_BASE_URL", portrait_config.api_base_url);
     portrait_config.look_renderer_base = endpoint("PNJ_LOOK_RENDERER_BASE", portrait_config.look_renderer_base);
     portrait_config.portrait_cache_base = endpoint("PNJ_PORTRAIT_CACHE_BASE", portrait_config.portrait_cache_base);
@@ -166,7 +166,7 @@ int run(const std::vector<std::string>& args) {
 
     // Start-up: restore and show the window, then the background work nobody waits for.
     if (auto restored = overlay::restore_window(window); !restored) return fatal(restored.error());
-    auto update_config = updates::default_update_config(executable, cache ? std::optional(*cache) : std::nullopt);
+    auto update_config = updates::default_update_config(executable, cache);
     update_config.feed_url = endpoint("PNJ_UPDATE_FEED_URL", update_config.feed_url);
     updates::start_update_task(std::move(update_config),
                                [state](UpdateReady update) {
@@ -175,7 +175,7 @@ int run(const std::vector<std::string>& args) {
                                        if (state->window) state->window->emit("update-ready", to_json_value(update).dump());
                                    });
                                });
-    delete_legacy_portraits(*workers);
+    delete_legacy_portraits(cache, *workers);
 
     window.run();
 

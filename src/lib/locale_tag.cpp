@@ -1,15 +1,19 @@
 #include "lib/locale_tag.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <iterator>
 #include <ranges>
+
+#include "lib/ascii_text.hpp"
 
 namespace pnj {
 namespace {
 
-bool all_of_class(std::string_view text, int (*predicate)(int)) {
-    return std::ranges::all_of(text, [predicate](unsigned char c) { return predicate(c) != 0; });
-}
+// ASCII only: the toolkit has set the user's own locale by the time the page asks, and
+// there <cctype> may take other bytes for letters or case "i" otherwise.
+bool is_ascii_letter(char c) { return fold_ascii_case(c) >= 'a' && fold_ascii_case(c) <= 'z'; }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -18,16 +22,15 @@ std::optional<std::string> locale_name_to_tag(std::string_view name) {
     if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
     const auto separator = name.find_first_of("_-");
     const auto language = name.substr(0, separator);
-    if (language.size() < 2 || language.size() > 3 || !all_of_class(language, std::isalpha)) return std::nullopt;
-    std::string tag;
-    for (unsigned char c : language) tag += static_cast<char>(std::tolower(c));
+    if (language.size() < 2 || language.size() > 3 || !std::ranges::all_of(language, is_ascii_letter)) return std::nullopt;
+    std::string tag = to_lower_ascii(language);
     if (separator == std::string_view::npos) return tag;
     const auto region = name.substr(separator + 1);
-    const bool letters = region.size() == 2 && all_of_class(region, std::isalpha);
-    const bool digits = region.size() == 3 && all_of_class(region, std::isdigit);
+    const bool letters = region.size() == 2 && std::ranges::all_of(region, is_ascii_letter);
+    const bool digits = region.size() == 3 && std::ranges::all_of(region, is_ascii_digit);
     if (!letters && !digits) return std::nullopt;
     tag += '-';
-    for (unsigned char c : region) tag += static_cast<char>(std::toupper(c));
+    std::ranges::transform(region, std::back_inserter(tag), upper_ascii);
     return tag;
 }
 

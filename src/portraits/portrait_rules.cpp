@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 
 namespace pnj::portraits {
 
@@ -81,9 +80,8 @@ std::string media_type(std::string_view content_type) {
     if (!is_printable_ascii(content_type)) {
         return {};
     }
-    std::string type(trim_ascii_whitespace(content_type.substr(0, content_type.find(';'))));
-    std::ranges::transform(type, type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return type;
+    // Not std::tolower: the toolkit sets the user's locale, where "I" need not lower to "i".
+    return to_lower_ascii(trim_ascii_whitespace(content_type.substr(0, content_type.find(';'))));
 }
 
 std::string picture_too_large_error() {

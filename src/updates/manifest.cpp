@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/ascii_text.hpp"
 #include "updates/rfc3339.hpp"
 
 namespace pnj::updates {
@@ -73,12 +74,6 @@ bool is_scheme_char(char c) {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string lower_ascii(std::string_view text) {
-    std::string lowered(text);
-    std::ranges::transform(lowered, lowered.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return lowered;
-}
-
 }  // namespace
 
 std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(const json& manifest,
@@ -145,7 +140,7 @@ bool is_valid_url(std::string_view text) {
         return false;
     }
     static constexpr std::array<std::string_view, 6> hierarchical = {"http", "https", "ftp", "ws", "wss", "file"};
-    const auto scheme = lower_ascii(text.substr(0, colon));
+    const auto scheme = to_lower_ascii(text.substr(0, colon));
     const auto rest = text.substr(colon + 1);
     if (std::ranges::find(hierarchical, scheme) == hierarchical.end()) {
         return !rest.empty();

@@ -1,5 +1,6 @@
 #include "updates/update_client.hpp"
 
+#include "lib/ascii_text.hpp"
 #include "updates/minisign.hpp"
 
 namespace pnj::updates {
@@ -7,10 +8,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t manifest_max_bytes = 1 << 20;
-constexpr std::size_t executable_max_bytes = std::size_t{512} << 20;
-constexpr auto manifest_timeout = std::chrono::milliseconds(30s);
-constexpr auto executable_timeout = std::chrono::milliseconds(15min);
+// The media type one kind of download asks for, and how large and how long it may be.
+struct TransferLimits {
+    std::string_view accept;
+    std::size_t max_body_bytes;
+    std::chrono::milliseconds timeout;
+};
+
+constexpr TransferLimits manifest_transfer{"application/json", 1 << 20, 30s};
+constexpr TransferLimits executable_transfer{"application/octet-stream", std::size_t{512} << 20, 15min};
+
+FetchRequest request_for(const UpdateClientSettings& settings, std::string url, const TransferLimits& limits) {
+    return FetchRequest{
+        .url = std::move(url),
+        .headers = {{"User-Agent", settings.user_agent}, {"Accept", std::string(limits.accept)}},
+        .max_body_bytes = limits.max_body_bytes,
+        .timeout = limits.timeout,
+    };
+}
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -19,11 +34,8 @@ bool is_http_url(std::string_view url) {
     if (scheme_end == std::string_view::npos) {
         return false;
     }
-    std::string scheme(url.substr(0, scheme_end));
-    for (char& c : scheme) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return scheme == "http" || scheme == "https";
+    const auto scheme = url.substr(0, scheme_end);
+    return equals_ignoring_ascii_case(scheme, "http") || equals_ignoring_ascii_case(scheme, "https");
 }
 
 }  // namespace
@@ -34,12 +46,7 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
     if (!current) {
         return std::unexpected("the running version \"" + settings.current_version + "\" is invalid: " + current.error());
     }
-    const auto response = fetch(FetchRequest{
-        .url = settings.feed_url,
-        .headers = {{"User-Agent", settings.user_agent}, {"Accept", "application/json"}},
-        .max_body_bytes = manifest_max_bytes,
-        .timeout = manifest_timeout,
-    });
+    const auto response = fetch(request_for(settings, settings.feed_url, manifest_transfer));
     if (!response) {
         return std::unexpected(response.error());
     }
@@ -62,12 +69,7 @@ std::expected<std::vector<std::uint8_t>, std::string> download_verified(const Up
     if (!is_http_url(source.url)) {
         return std::unexpected("unsupported download URL: " + source.url);
     }
-    const auto response = fetch(FetchRequest{
-        .url = source.url,
-        .headers = {{"User-Agent", settings.user_agent}, {"Accept", "application/octet-stream"}},
-        .max_body_bytes = executable_max_bytes,
-        .timeout = executable_timeout,
-    });
+    const auto response = fetch(request_for(settings, source.url, executable_transfer));
     if (!response) {
         return std::unexpected(response.error());
     }

@@ -5,6 +5,7 @@
 
 #include <pnj/build_config.hpp>
 
+#include "net/http_client.hpp"
 #include "updates/http_fetch.hpp"
 
 namespace pnj::updates {
@@ -95,7 +96,7 @@ UpdateTaskConfig default_update_config(fs::path executable, std::optional<fs::pa
     return UpdateTaskConfig{
         .feed_url = std::string(build_config::update_feed_endpoint),
         .public_key = std::string(build_config::updater_public_key),
-        .user_agent = "PNJVeltra/" + std::string(build_config::version) + " (" + std::string(build_config::maker_host) + ")",
+        .user_agent = net::default_client_options().user_agent,
         .current_version = std::string(build_config::version),
         .platform_key = current_platform_key(),
         .executable = std::move(executable),

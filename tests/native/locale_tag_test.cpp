@@ -13,6 +13,7 @@ TEST(LocaleNameToTag, ConvertsPosixNamesToLanguageTags) {
         {"pt_BR", "pt-BR"},       {"es_419", "es-419"},   {"EN_us", "en-US"},
         {"C", std::nullopt},      {"C.UTF-8", std::nullopt}, {"POSIX", std::nullopt}, {"", std::nullopt},
         {"x_FR", std::nullopt},   {"fr_F", std::nullopt},  {"12_FR", std::nullopt},
+        {"\xE9n_FR", std::nullopt}, {"fr_\xC9\xC9", std::nullopt},  // letters are ASCII letters only
     };
     for (const auto& [name, tag] : cases) EXPECT_EQ(locale_name_to_tag(name), tag) << name;
 }

@@ -207,6 +207,28 @@ TEST_F(UpdateClient, DownloadRefusesUrlsThatAreNotWebDownloads) {
     EXPECT_TRUE(feed.requests->empty());
 }
 
+TEST_F(UpdateClient, DownloadTakesAWebSchemeInAnyCase) {
+    feed.serve("HTTPS://f/pnj", 200, "bytes");
+    (void)download_verified(settings, DownloadSource{"HTTPS://f/pnj", "c2ln"}, feed.fetch());
+    EXPECT_TRUE(feed.requested("HTTPS://f/pnj"));
+}
+
+TEST_F(UpdateClient, ManifestAndExecutableEachHaveTheirOwnSizeAndTimeLimit) {
+    using namespace std::chrono_literals;
+    feed.serve(settings.feed_url, 204, "");
+    feed.serve("https://f/pnj", 200, "bytes");
+    (void)check_for_update(settings, feed.fetch());
+    (void)download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, feed.fetch());
+    ASSERT_EQ(feed.requests->size(), 2u);
+    const auto& manifest = (*feed.requests)[0];
+    const auto& executable = (*feed.requests)[1];
+    EXPECT_EQ(testing::header_value(manifest, "Accept"), "application/json");
+    EXPECT_EQ(manifest.max_body_bytes, std::size_t{1} << 20);
+    EXPECT_EQ(manifest.timeout, 30s);
+    EXPECT_EQ(executable.max_body_bytes, std::size_t{512} << 20);
+    EXPECT_EQ(executable.timeout, 15min);
+}
+
 TEST_F(UpdateClient, UnsignedDownloadIsRejected) {
     feed.serve("https://f/pnj", 200, "bytes");
     EXPECT_FALSE(download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, feed.fetch()));
