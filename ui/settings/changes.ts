@@ -4,17 +4,19 @@ import {
   DEFAULT_COLOR,
   DEFAULT_PLACE_ICON,
   MAX_ANTI_LAG,
+  MAX_OPACITY,
   MAX_POSITION_NAME_LENGTH,
   MAX_PROFILE_NAME_LENGTH,
   MAX_THEME_LENGTH,
   MIN_ANTI_LAG,
+  MIN_OPACITY,
+  headerStyleOf,
   isInteger,
   isPlaceIcon,
   normalizeHexColor,
   recordKey,
   type Coordinates,
   type CustomPosition,
-  type HeaderStyle,
   type ItemId,
   type KeyedRecord,
   type PlaceIcon,
@@ -236,14 +238,13 @@ export function setTheme(settings: Settings, themeId: string): Settings {
 }
 
 export function setHeaderStyle(settings: Settings, style: string): Settings {
-  const header: HeaderStyle = style === 'block' ? 'block' : 'banner';
-  return { ...settings, header };
+  return { ...settings, header: headerStyleOf(style) };
 }
 
 /** Opacity from the slider's percentage, 30 to 100. */
 export function setOpacity(settings: Settings, percent: number): Settings {
   if (!Number.isFinite(percent)) return settings;
-  return { ...settings, opacity: Math.min(100, Math.max(30, percent)) / 100 };
+  return { ...settings, opacity: Math.min(MAX_OPACITY, Math.max(MIN_OPACITY, percent / 100)) };
 }
 
 export function setZaapDefault(settings: Settings, zaapDefault: boolean): Settings {

@@ -1,3 +1,4 @@
+import { isPlainObject } from '../gamedata/catalog';
 import { isLanguage, type Language } from './language';
 import { messagesFor } from './messages';
 import { trimBlanks } from './text';
@@ -53,6 +54,11 @@ export const PALETTE = [
   { name: 'grey', color: '#525252' },
 ] as const;
 export type ColorName = (typeof PALETTE)[number]['name'];
+
+/** "block" stays; anything else is the tinted "banner". */
+export function headerStyleOf(value: unknown): HeaderStyle {
+  return value === 'block' ? 'block' : 'banner';
+}
 
 /** Whole game-map coordinates. */
 export interface Coordinates {
@@ -138,23 +144,19 @@ function isIdText(value: unknown): value is string {
   return typeof value === 'string' && value.length >= 1 && value.length <= MAX_ID_LENGTH;
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 function field(source: Record<string, unknown>, name: string): unknown {
   return Object.hasOwn(source, name) ? source[name] : undefined;
 }
 
 function repairCoordinates(value: unknown): Coordinates | null {
-  if (!isObject(value)) return null;
+  if (!isPlainObject(value)) return null;
   const x = field(value, 'x');
   const y = field(value, 'y');
   return isInteger(x) && isInteger(y) ? { x, y } : null;
 }
 
 function repairKeyedRecord<T>(value: unknown, repairEntry: (entry: unknown) => T | null): KeyedRecord<T> {
-  if (!isObject(value)) return {};
+  if (!isPlainObject(value)) return {};
   const kept: [string, T][] = [];
   for (const [key, entry] of Object.entries(value)) {
     if (!isIdText(key)) continue;
@@ -165,7 +167,7 @@ function repairKeyedRecord<T>(value: unknown, repairEntry: (entry: unknown) => T
 }
 
 function repairProfile(value: unknown): Profile | null {
-  if (!isObject(value)) return null;
+  if (!isPlainObject(value)) return null;
   const id = field(value, 'id');
   if (!isIdText(id)) return null;
   const rawName = field(value, 'name');
@@ -187,7 +189,7 @@ function convertNumericIcon(value: Record<string, unknown>): Record<string, unkn
 }
 
 function repairCustomPosition(value: unknown): CustomPosition | null {
-  if (!isObject(value)) return null;
+  if (!isPlainObject(value)) return null;
   const record = convertNumericIcon(value);
   const id = field(record, 'id');
   const rawName = field(record, 'name');
@@ -231,7 +233,7 @@ function repairList<T>(value: unknown, repairElement: (element: unknown) => T | 
  * falls back or is dropped alone, and there is always a current profile. Never throws.
  */
 export function repairSettings(raw: unknown, systemLanguage: Language): Settings {
-  const source = isObject(raw) ? raw : {};
+  const source = isPlainObject(raw) ? raw : {};
   const rawLanguage = field(source, 'language');
   const language = isLanguage(rawLanguage) ? rawLanguage : null;
   const rawTheme = field(source, 'theme');
@@ -251,7 +253,7 @@ export function repairSettings(raw: unknown, systemLanguage: Language): Settings
     language,
     opacity: repairOpacity(field(source, 'opacity')),
     theme: typeof rawTheme === 'string' && rawTheme.length <= MAX_THEME_LENGTH ? rawTheme : DEFAULT_THEME,
-    header: field(source, 'header') === 'block' ? 'block' : 'banner',
+    header: headerStyleOf(field(source, 'header')),
     profiles,
     profile: profile ?? profiles[0].id,
     zaapDefault: typeof zaapDefault === 'boolean' ? zaapDefault : true,

@@ -124,6 +124,17 @@ describe('settings store', () => {
     expect(result.current.store.catalog.items[0].id).toBe('c1');
   });
 
+  it('keeps the same items through changes that touch neither own positions nor corrections', () => {
+    const { result } = renderStore();
+    const before = result.current.store.catalog;
+    act(() => result.current.store.update((settings) => setOpacity(setTheme(settings, 'night'), 50)));
+    act(() => result.current.store.update((settings) => toggleFavorite(settings, before, 40)));
+    expect(result.current.store.catalog).toBe(before);
+    act(() => result.current.store.update((settings) => ({ ...settings, fixes: { '40': { x: 7, y: 7 } } })));
+    expect(result.current.store.catalog).not.toBe(before);
+    expect(result.current.store.catalog.byId.get(40)?.positions[0]).toMatchObject({ x: 7, y: 7 });
+  });
+
   it('derives the items from a newer index while keeping the document', () => {
     const host = recordingHost();
     const initial = settingsWith();

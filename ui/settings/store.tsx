@@ -12,7 +12,7 @@ export type SettingsChange = (settings: Settings) => Settings;
 
 export interface StoreValue {
   readonly settings: Settings;
-  /** The live items, derived from the index, the document and the effective language. */
+  /** The live items, derived from the index, the document's own positions and corrections, and the effective language. */
   readonly catalog: ItemCollection;
   /** Applies the change to the current document at once, shows it everywhere and schedules its save. */
   readonly update: (change: SettingsChange) => void;
@@ -73,7 +73,9 @@ export function StoreProvider({ initial, systemLanguage, base, host, children }:
   }, [queue]);
 
   const lang = effectiveLanguage(settings, systemLanguage);
-  const catalog = useMemo(() => buildItems(base, settings, lang), [base, settings, lang]);
+  // Items depend on own positions and corrections alone: opacity, theme or favourite changes keep them.
+  const { customs, fixes } = settings;
+  const catalog = useMemo(() => buildItems(base, { customs, fixes }, lang), [base, customs, fixes, lang]);
   const value = useMemo(() => ({ settings, catalog, update }), [settings, catalog, update]);
 
   return (

@@ -178,7 +178,11 @@ function ownItemsFor(base: CatalogIndex, customs: readonly CustomPosition[], lan
 }
 
 /** Joins the catalog index with the user's settings into the items everything else works on. */
-export function buildItems(base: CatalogIndex, settings: Settings, lang: Language): ItemCollection {
+export function buildItems(
+  base: CatalogIndex,
+  settings: Pick<Settings, 'customs' | 'fixes'>,
+  lang: Language,
+): ItemCollection {
   const catalogItems = catalogItemsFor(base, lang);
   const own = ownItemsFor(base, settings.customs, lang);
 

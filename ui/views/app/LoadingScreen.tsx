@@ -18,7 +18,7 @@ export function LoadingScreen({ phase, onRetry }: LoadingScreenProps) {
       <HeaderBar title="PNJ" variant="pbar--slim" profiles={false} settings={false} />
       <main className="boot" aria-live="polite">
         <LogoMark className={loading ? 'boot__mark is-loading' : 'boot__mark'} />
-        {phase.name === 'loading' ? (
+        {loading ? (
           <LoadingProgress progress={phase.progress} />
         ) : (
           <>

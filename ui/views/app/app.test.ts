@@ -56,6 +56,16 @@ describe('readStartup', () => {
     expect(startup.settings.profiles[0].name).toBe(profileName);
   });
 
+  test('asks for the settings without waiting for the system locale', async () => {
+    const locale = deferred<string | null>();
+    const { host } = fakeHost({ systemLocale: () => locale.promise });
+    const startup = readStartup(host);
+    await Promise.resolve();
+    expect(host.loadSettings).toHaveBeenCalledTimes(1);
+    locale.resolve('es-MX');
+    await expect(startup).resolves.toMatchObject({ systemLanguage: 'es', settings: { theme: 'morvhal' } });
+  });
+
   test('a failed save of the repaired settings does not stop the start', async () => {
     const { host } = fakeHost({ saveSettings: () => Promise.reject(new Error('disk full')) });
     await expect(readStartup(host)).resolves.toMatchObject({ systemLanguage: 'de' });

@@ -13,9 +13,12 @@ export interface StartupValues {
  * at once. Host failures count as absent values; a failed save is ignored.
  */
 export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loadSettings' | 'saveSettings'>): Promise<StartupValues> {
-  const locale = await host.systemLocale().catch(() => null);
+  // Both questions go out together: neither answer depends on the other.
+  const [locale, stored] = await Promise.all([
+    host.systemLocale().catch(() => null),
+    host.loadSettings().catch(() => null),
+  ]);
   const systemLanguage = systemLanguageFrom(locale);
-  const stored = await host.loadSettings().catch(() => null);
   const settings = repairSettings(stored, systemLanguage);
   await host.saveSettings(settings).catch(() => undefined);
   return { systemLanguage, settings };
