@@ -33,8 +33,6 @@ export const THEMES: readonly ColorTheme[] = [
   theme('rousquet', 'Rousquet', '#e9713b', '#cbec6d', '#272523', '#3f3d39', '#53514d', '#2e2d2a'),
 ];
 
-export const DEFAULT_THEME_ID = 'standard';
-
 /** Colours shared by every theme. */
 export const TEXT_PRIMARY = '#ececf2';
 export const TEXT_SECONDARY = '#a3a5bb';

@@ -12,6 +12,7 @@ import { HeaderBar } from '../header/HeaderBar';
 import { CrossIcon, GripIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
+import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
 import { useProgressiveResults, visibleTileCount } from './progressive';
@@ -27,8 +28,8 @@ export function Launcher() {
   const { settings, catalog, update } = useStore();
   const ui = useUi();
   const field = useRef<HTMLInputElement>(null);
-  // The tile elements shown now, by item id; an index reaches its tile through the shown list.
-  const tileElements = useRef(new Map<ListItem['id'], HTMLElement>());
+  // The tile elements shown now, by item id (the tiles keep it); an index reaches its tile through the shown list.
+  const tileElements = useTileRegistry();
   const optionPrefix = useId();
 
   const [query, setQuery] = useState('');
@@ -70,15 +71,18 @@ export function Launcher() {
     shownNow.current = shown;
   }, [shown]);
 
-  const tileAtIndex = useCallback((index: number) => {
-    const item = shownNow.current[index];
-    return item ? tileElements.current.get(item.id) : undefined;
-  }, []);
+  const tileAtIndex = useCallback(
+    (index: number) => {
+      const item = shownNow.current[index];
+      return item ? tileElements.get(item.id) : undefined;
+    },
+    [tileElements],
+  );
 
   const tileRects = useCallback(
     (): (TileRect | null)[] =>
-      shownNow.current.map((item) => tileElements.current.get(item.id)?.getBoundingClientRect() ?? null),
-    [],
+      shownNow.current.map((item) => tileElements.get(item.id)?.getBoundingClientRect() ?? null),
+    [tileElements],
   );
 
   const select = useCallback((index: number, scroll: boolean) => {
@@ -198,7 +202,7 @@ export function Launcher() {
 
   // What tiles do, as of the last draw; tiles hold the stable `tileEvents` below, so a tile whose
   // own props are unchanged is not drawn again on the next keystroke.
-  const tileHandlers = useRef<Omit<TileEvents, 'register' | 'unregister'> | null>(null);
+  const tileHandlers = useRef<TileEvents | null>(null);
   useLayoutEffect(() => {
     tileHandlers.current = {
       enter(item) {
@@ -224,12 +228,6 @@ export function Launcher() {
   });
   const tileEvents = useMemo<TileEvents>(
     () => ({
-      register(item, element) {
-        tileElements.current.set(item.id, element);
-      },
-      unregister(item, element) {
-        if (tileElements.current.get(item.id) === element) tileElements.current.delete(item.id);
-      },
       enter: (item) => tileHandlers.current?.enter(item),
       leave: () => tileHandlers.current?.leave(),
       press: (item, x, y) => tileHandlers.current?.press(item, x, y),

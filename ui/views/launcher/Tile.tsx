@@ -17,8 +17,6 @@ const OUT_OF_TAB_ORDER = { excludeFromTabOrder: true };
 
 /** What the launcher does for its tiles; one object for all of them, the same from one draw to the next. */
 export interface TileEvents {
-  register(item: ListItem, element: HTMLElement): void;
-  unregister(item: ListItem, element: HTMLElement): void;
   enter(item: ListItem): void;
   leave(): void;
   /** A primary press on the tile itself (not its buttons), with the pointer's position. */
@@ -60,15 +58,10 @@ export const Tile = memo(function Tile(props: TileProps) {
     (node: HTMLDivElement | null) => {
       const previous = element.current;
       element.current = node;
-      if (node) {
-        events.register(item, node);
-        registry.set(item.id, node);
-      } else if (previous) {
-        events.unregister(item, previous);
-        if (registry.get(item.id) === previous) registry.delete(item.id);
-      }
+      if (node) registry.set(item.id, node);
+      else if (previous && registry.get(item.id) === previous) registry.delete(item.id);
     },
-    [events, item, registry],
+    [item, registry],
   );
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {

@@ -1,4 +1,4 @@
-import { useCallback } from 'react';
+import { useCallback, useMemo } from 'react';
 import { chooseZaap as chooseZaapChange, toggleZaap as toggleZaapChange } from '../../settings/changes';
 import { useI18n } from '../../settings/i18n';
 import { usesZaap } from '../../settings/reads';
@@ -38,5 +38,6 @@ export function useZaapOperations(notify: (text: string) => void): ZaapOperation
     [catalog, notify, t, update],
   );
 
-  return { toggleZaap, chooseZaap };
+  // The same object while its operations are, so the controller made from it keeps its identity too.
+  return useMemo(() => ({ toggleZaap, chooseZaap }), [toggleZaap, chooseZaap]);
 }
