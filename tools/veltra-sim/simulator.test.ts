@@ -72,6 +72,15 @@ describe('game-data pages', () => {
     expect(await getJson('version')).toBe('1.0.4');
   });
 
+  it.each([
+    ['an unknown id', 'npcs/-5', "No record found for id '-5'"],
+    ['an id past the 64-bit range', 'npcs/99999999999999999999', "No record found for id '99999999999999999999'"],
+  ])('answers %s with 404', async (_name, path, message) => {
+    const response = await get(path);
+    expect(response.status).toBe(404);
+    expect(await response.json()).toMatchObject({ name: 'NotFound', code: 404, message });
+  });
+
   it('rejects a malformed paging query with 400', async () => {
     const response = await get('npcs?$limit=lots');
     expect(response.status).toBe(400);

@@ -192,12 +192,17 @@ std::shared_ptr<const std::vector<std::size_t>> Simulator::matching(const std::s
   return positions;
 }
 
-Simulator::Answer Simulator::record(const httplib::Request &req, const std::string &endpoint, std::int64_t id) const {
+Simulator::Answer Simulator::record(const httplib::Request &req, const std::string &endpoint,
+                                    std::string_view idText) const {
   const auto query = parsePageQuery(parseQueryString(rawQuery(req)));
   if (!query) return {400, errorBody("BadRequest", 400, query.error())};
+  const auto id = parseId(idText);
   const auto &index = indexById_.at(endpoint);
-  const auto it = index.find(id);
-  if (it == index.end()) return {404, errorBody("NotFound", 404, "No record found for id '" + std::to_string(id) + "'")};
+  const auto it = id ? index.find(*id) : index.end();
+  if (it == index.end()) {
+    const auto shown = id ? std::to_string(*id) : std::string(idText);
+    return {404, errorBody("NotFound", 404, "No record found for id '" + shown + "'")};
+  }
   return {200, selectFields((*data_.endpoint(endpoint))[it->second], query->select, populatedFields(endpoint)).dump()};
 }
 
@@ -248,7 +253,7 @@ void Simulator::install(httplib::Server &server) {
     const std::string name(endpoint);
     route("/" + name, [this, name](const httplib::Request &req, const Faults &faults) { return page(req, name, faults); });
     route("/" + name + R"(/(-?\d+))", [this, name](const httplib::Request &req, const Faults &) {
-      return record(req, name, *parseId(req.matches[1].str()));
+      return record(req, name, req.matches[1].str());
     });
   }
   route("/version", [this](const httplib::Request &, const Faults &) {

@@ -46,7 +46,8 @@ private:
   std::optional<std::int64_t> npcIdOf(const std::string &path) const;
 
   Answer page(const httplib::Request &req, const std::string &endpoint, const Faults &faults) const;
-  Answer record(const httplib::Request &req, const std::string &endpoint, std::int64_t id) const;
+  // `idText` is the path's digits, which may still be past the range of an id.
+  Answer record(const httplib::Request &req, const std::string &endpoint, std::string_view idText) const;
   Answer lookRendering(const std::string &hex) const;
   Answer cachedPortrait(std::int64_t id) const;
 
