@@ -77,6 +77,8 @@ export interface Simulator {
   stop(): Promise<void>;
 }
 
+const STOP_GRACE_MS = 5000;
+
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 export function simulatorBinary(): string {
@@ -151,8 +153,12 @@ export async function startSimulator(options: SimulatorOptions = {}): Promise<Si
     putFile: async (name, bytes) =>
       void (await admin('PUT', `files/${encodeURIComponent(name)}`, typeof bytes === 'string' ? bytes : new Uint8Array(bytes))),
     stop: async () => {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill('SIGTERM');
+      // A simulator that ignores the request is ended for good, so no test run waits on it.
+      const force = setTimeout(() => child.kill('SIGKILL'), STOP_GRACE_MS);
       await exited;
+      clearTimeout(force);
     },
   };
 }

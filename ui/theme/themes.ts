@@ -38,10 +38,6 @@ export const TEXT_PRIMARY = '#ececf2';
 export const TEXT_SECONDARY = '#a3a5bb';
 export const ON_ACCENT = '#16171d';
 
-/** The stored `header` values: tinted bar and tiles, or plain ones. */
-export const HEADER_STYLES = ['banner', 'block'] as const;
-export type HeaderStyle = (typeof HEADER_STYLES)[number];
-
 /** The theme with that id, or the first theme when none has it (an empty id included). */
 export function findTheme(id: string, themes: readonly ColorTheme[] = THEMES): ColorTheme {
   return themes.find((t) => t.id === id) ?? themes[0];
