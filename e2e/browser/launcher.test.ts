@@ -83,6 +83,8 @@ describe('launcher', () => {
     await field().press('9');
     expect(await tiles().nth(2).getAttribute('aria-selected')).toBe('false');
 
+    // The three additions are saved 250 ms after the last one.
+    await expect.poll(async () => (await storedFavorites()).length).toBe(3);
     const before = await storedFavorites();
     const third = await tiles().nth(2).boundingBox();
     const first = await tiles().nth(0).boundingBox();
