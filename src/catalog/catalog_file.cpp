@@ -1,6 +1,6 @@
 #include "catalog/catalog_file.hpp"
 
-#include "lib/storage.hpp"
+#include "base/storage.hpp"
 
 namespace pnj::catalog {
 

@@ -13,10 +13,10 @@
 #include <pnj/build_config.hpp>
 
 #include "lib/commands.hpp"
-#include "lib/embedded_assets.hpp"
+#include "base/embedded_assets.hpp"
 #include "lib/page_policy.hpp"
-#include "lib/storage.hpp"
-#include "lib/update_ready.hpp"
+#include "base/storage.hpp"
+#include "base/update_ready.hpp"
 #include "net/blocking_pool.hpp"
 #include "overlay/window_control.hpp"
 #include "platform/services.hpp"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/scheme_response.hpp"
-#include "lib/update_ready.hpp"
+#include "base/scheme_response.hpp"
+#include "base/update_ready.hpp"
 #include "net/blocking_pool.hpp"
 #include "overlay/bounds.hpp"
 #include "platform/services.hpp"

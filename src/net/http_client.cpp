@@ -1,6 +1,6 @@
 #include "net/http_client.hpp"
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 
 #include <curl/curl.h>
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_read.hpp"
+
 namespace pnj::overlay {
 namespace {
 
@@ -114,7 +116,7 @@ private:
 
 std::optional<Bounds> parse_bounds(std::string_view json_text) {
     BoundsReader reader;
-    if (!json::sax_parse(json_text, &reader)) return std::nullopt;
+    if (!json_nesting_within(json_text) || !json::sax_parse(json_text, &reader)) return std::nullopt;
     return reader.result();
 }
 

@@ -1,6 +1,6 @@
 #include "overlay/window_control.hpp"
 
-#include "lib/storage.hpp"
+#include "base/storage.hpp"
 #include "overlay/window_rules.hpp"
 
 namespace pnj::overlay {

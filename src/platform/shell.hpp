@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/scheme_response.hpp"
+#include "base/scheme_response.hpp"
 
 namespace pnj::platform {
 

@@ -1,6 +1,6 @@
 #include "portraits/portrait_rules.hpp"
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "lib/scheme_response.hpp"
+#include "base/scheme_response.hpp"
 #include "net/blocking_pool.hpp"
 #include "net/http_client.hpp"
 

@@ -1,6 +1,6 @@
 #include "settings/settings_file.hpp"
 
-#include "lib/storage.hpp"
+#include "base/storage.hpp"
 
 namespace pnj::settings {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 #include "updates/rfc3339.hpp"
 
 namespace pnj::updates {

@@ -1,6 +1,6 @@
 #include "updates/minisign.hpp"
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "updates/uninstall_entry.hpp"
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 
 namespace pnj::updates {
 bool same_install_folder(std::string_view install_location, std::string_view folder) {

@@ -1,6 +1,6 @@
 #include "updates/update_client.hpp"
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 #include "updates/minisign.hpp"
 
 namespace pnj::updates {

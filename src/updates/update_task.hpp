@@ -7,7 +7,7 @@
 
 #include <pnj/build_config.hpp>
 
-#include "lib/update_ready.hpp"
+#include "base/update_ready.hpp"
 #include "updates/cleanup.hpp"
 #include "updates/install_replacement.hpp"
 #include "updates/update_client.hpp"

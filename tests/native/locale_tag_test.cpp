@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/locale_tag.hpp"
+#include "base/locale_tag.hpp"
 
 using pnj::display_language_from;
 using pnj::locale_name_to_tag;

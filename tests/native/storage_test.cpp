@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/storage.hpp"
+#include "base/storage.hpp"
 
 namespace fs = std::filesystem;
 using pnj::storage::read_json_text_optional;

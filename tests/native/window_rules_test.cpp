@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "fake_shell.hpp"
-#include "lib/storage.hpp"
+#include "base/storage.hpp"
 #include "overlay/window_control.hpp"
 #include "overlay/window_rules.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "lib/locale_tag.hpp"
+#include "base/locale_tag.hpp"
 #include "platform/services.hpp"
 
 namespace pnj::platform {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "lib/embedded_assets.hpp"
+#include "base/embedded_assets.hpp"
 #include "platform/shell.hpp"
 
 namespace pnj::platform {

@@ -1,4 +1,4 @@
-#include "lib/storage.hpp"
+#include "base/storage.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <pnj/build_config.hpp>
 
+#include "base/json_read.hpp"
 #include "platform/services.hpp"
 
 namespace pnj::storage {
@@ -73,7 +74,8 @@ std::optional<std::string> read_json_text_optional(const std::filesystem::path& 
     std::string text = std::move(content).str();
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     // The parser rejects malformed UTF-8 inside strings; outside them any stray byte is a syntax error.
-    if (!nlohmann::json::accept(text)) return std::nullopt;
+    // A document nested past the bound was not written by the page and could not be handed back.
+    if (!json_nesting_within(text) || !nlohmann::json::accept(text)) return std::nullopt;
     return text;
 }
 

@@ -1,10 +1,10 @@
-#include "lib/locale_tag.hpp"
+#include "base/locale_tag.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <ranges>
 
-#include "lib/ascii_text.hpp"
+#include "base/ascii_text.hpp"
 
 namespace pnj {
 namespace {
