@@ -63,3 +63,20 @@ test('settings repair at start, against parsing the same document', () => {
   );
   expect(repairSettings(parsed, 'fr').customs).toHaveLength(500);
 });
+
+test('settings repair of names holding long inner runs of blanks, against parsing them', () => {
+  // Trimming must stay linear: a stored name with tens of thousands of inner blanks once froze the start.
+  const blanks = 80_000;
+  const text = JSON.stringify({
+    profiles: [{ id: 'p1', name: `a${' '.repeat(blanks)}b` }],
+    customs: [{ id: 'c1', kind: 'position', name: ` x${'\u3000'.repeat(blanks)}y `, x: 0, y: 0 }],
+  });
+  const parsed = JSON.parse(text);
+  const parseMs = timeRuns(() => JSON.parse(text));
+  const repairMs = timeRuns(() => repairSettings(parsed, 'fr'));
+  console.log(
+    `settings repair, names with ${blanks} inner blanks: parse ${parseMs.toFixed(2)} ms, ` +
+      `repair ${repairMs.toFixed(2)} ms, ratio repair/parse ${(repairMs / parseMs).toFixed(2)} (goal: under 1)`,
+  );
+  expect(repairSettings(parsed, 'fr').profiles[0].name).toBe('Profil');
+});

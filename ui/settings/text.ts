@@ -1,9 +1,20 @@
-const LEADING_BLANKS = /^\p{White_Space}+/u;
-const TRAILING_BLANKS = /\p{White_Space}+$/u;
+const WHITE_SPACE = /\p{White_Space}/u;
 
-/** Removes white space and line breaks, as Unicode defines them, at both ends. */
+/** Whether the UTF-16 unit at `index` is white space or a line break as Unicode defines them (all lie in the BMP). */
+export function isBlankAt(text: string, index: number): boolean {
+  return WHITE_SPACE.test(text[index]);
+}
+
+/**
+ * Removes white space and line breaks, as Unicode defines them, at both ends. Scans inwards from
+ * each end: a pattern anchored at the end retries every inner run of blanks, quadratic in its length.
+ */
 export function trimBlanks(text: string): string {
-  return text.replace(LEADING_BLANKS, '').replace(TRAILING_BLANKS, '');
+  let start = 0;
+  let end = text.length;
+  while (start < end && isBlankAt(text, start)) start += 1;
+  while (end > start && isBlankAt(text, end - 1)) end -= 1;
+  return text.slice(start, end);
 }
 
 function isHighSurrogate(unit: number): boolean {
