@@ -6,6 +6,11 @@ import { buildItems, npcItemsOf, type ListItem } from './items';
 import { closeness, searchItems } from './search';
 import { catalog, cell, custom, names, npc, settingsWith, WORLD_INDEX } from './testing/fixture';
 
+// Every character with the Unicode White_Space property.
+const UNICODE_BLANKS =
+  '\t\n\v\f\r \u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a' +
+  '\u2028\u2029\u202f\u205f\u3000';
+
 describe('parseCoords', () => {
   test.each([
     '4,-18',
@@ -49,6 +54,46 @@ describe('parseCoords', () => {
     ['a number beyond exact integers', '90071992547409930,1'],
   ])('%s is not a pair', (_, text) => {
     expect(parseCoords(text)).toBeNull();
+  });
+
+  test.each([...UNICODE_BLANKS])('the blank %j may stand anywhere around brackets, numbers and separator', (blank) => {
+    expect(parseCoords(`${blank}[${blank}4${blank},${blank}-18${blank}]${blank}`)).toEqual({ x: 4, y: -18 });
+    expect(parseCoords(`${blank}4 ${blank}-18${blank}`)).toEqual({ x: 4, y: -18 });
+  });
+
+  test.each([
+    ['a byte order mark', '\ufeff'],
+    ['a zero-width space', '\u200b'],
+    ['the Mongolian vowel separator', '\u180e'],
+  ])('%s is no blank', (_, lookAlike) => {
+    expect(parseCoords(`${lookAlike}4,-18`)).toBeNull();
+    expect(parseCoords(`4,-18${lookAlike}`)).toBeNull();
+    expect(parseCoords(`4${lookAlike},-18`)).toBeNull();
+  });
+
+  test.each([
+    [' ', true],
+    [',', true],
+    [';', true],
+    ['\u3000,\u0085', true],
+    ['\t \t', true],
+    ['\u00a0 \u2028', true],
+    ['\t', false],
+    ['\u00a0', false],
+    ['\u3000\u0085', false],
+    ['\ufeff', false],
+    [', ;', false],
+    ['', false],
+  ])('between the numbers, %j separates: %s', (between, separates) => {
+    expect(parseCoords(`4${between}-18`)).toEqual(separates ? { x: 4, y: -18 } : null);
+  });
+
+  test.each([
+    ['a long run of blanks between the numbers', `4${' '.repeat(5_000)}-18`, { x: 4, y: -18 }],
+    ['a long run of blanks and no second number', `4${' '.repeat(5_000)}x`, null],
+    ['a long run of digits and no separator', `${'1'.repeat(5_000)}x`, null],
+  ])('%s', (_, text, expected) => {
+    expect(parseCoords(text)).toEqual(expected);
   });
 });
 
