@@ -36,7 +36,8 @@ async function fetchAllLists(request: FetchJson): Promise<EndpointLists> {
 test('catalog download against its ideal under injected latency', async () => {
   const lists = await fetchAllLists(fetchJson);
   const totals = Object.fromEntries(ENDPOINTS.map(({ key }) => [key, lists[key].length])) as Record<keyof EndpointLists, number>;
-  const listedPages = planPages(totals).pages.length;
+  const plan = planPages(totals);
+  const listedPages = plan.withinCap ? plan.pages.length : 0;
   const buildMs = median(Array.from({ length: 5 }, () => timed(() => buildCatalog(lists, 'bench', new Date())).ms));
   const idealMs = (1 + Math.ceil(listedPages / REQUESTS_IN_FLIGHT)) * LATENCY_MS + buildMs;
 

@@ -58,19 +58,41 @@ describe('page URLs', () => {
   });
 });
 
+const LARGEST = Number.MAX_SAFE_INTEGER;
+
+/** The pages a plan lists, for totals it must accept. */
+function listedPages(totals: ReturnType<typeof totalsOf>) {
+  const plan = planPages(totals);
+  if (!plan.withinCap) throw new Error(`refused ${plan.countedPages} pages`);
+  return plan.pages;
+}
+
 describe('planPages', () => {
   test.each<[string, ReturnType<typeof totalsOf>, number, number]>([
     ['the worked example', totalsOf(120, 4000, 700, 50, 400), 106, 101],
     ['empty endpoints counting one page each', totalsOf(0, 0, 0, 0, 0), 5, 0],
     ['totals just past a page', totalsOf(51, 1, 0, 100, 101), 2 + 1 + 1 + 2 + 3, 1 + 0 + 0 + 1 + 2],
+    ['exactly the cap', totalsOf(1496 * 50, 0, 0, 0, 0), 1500, 1495],
+    ['a negative zero and a negative total, as empty endpoints', totalsOf(-0, -1, 0, 0, 0), 5, 0],
+    ['a fractional total, rounded up', totalsOf(120.5, 0, 0, 0, 0), 7, 2],
   ])('%s', (_, totals, counted, listed) => {
-    const plan = planPages(totals);
-    expect(plan.countedPages).toBe(counted);
-    expect(plan.pages).toHaveLength(listed);
+    expect(planPages(totals).countedPages).toBe(counted);
+    expect(listedPages(totals)).toHaveLength(listed);
+  });
+
+  test.each<[string, ReturnType<typeof totalsOf>, number]>([
+    ['one page past the cap', totalsOf(1497 * 50, 0, 0, 0, 0), 1501],
+    ['the largest exact total', totalsOf(LARGEST, 0, 0, 0, 0), 180_143_985_094_820 + 4],
+    ['the largest exact total everywhere', totalsOf(LARGEST, LARGEST, LARGEST, LARGEST, LARGEST), 5 * 180_143_985_094_820],
+    ['a total past exact integers', totalsOf(2 ** 53, 0, 0, 0, 0), 180_143_985_094_820 + 4],
+    ['an infinite total', totalsOf(Infinity, 0, 0, 0, 0), Infinity],
+    ['a total that is no number', totalsOf(NaN, 0, 0, 0, 0), NaN],
+  ])('refuses %s, counting without listing', (_, totals, counted) => {
+    expect(planPages(totals)).toEqual({ withinCap: false, countedPages: counted });
   });
 
   test('lists offsets from 50 endpoint by endpoint in the fixed order', () => {
-    expect(planPages(totalsOf(120, 0, 51, 50, 0)).pages).toEqual([
+    expect(listedPages(totalsOf(120, 0, 51, 50, 0))).toEqual([
       { endpoint: 'npcs', offset: 50 },
       { endpoint: 'npcs', offset: 100 },
       { endpoint: 'subAreas', offset: 50 },
@@ -114,6 +136,7 @@ describe('downloadCatalog progress and requests', () => {
   test.each<[string, ReturnType<typeof totalsOf>, number | null]>([
     ['1501 counted pages fail before any further page', totalsOf(1497 * 50, 0, 0, 0, 0), 1501],
     ['1501 pages spread over the endpoints fail too', totalsOf(500 * 50, 500 * 50, 499 * 50, 1, 1), 1501],
+    ['a first page announcing 2^53 − 1 records fails at once', totalsOf(LARGEST, 0, 0, 0, 0), 180_143_985_094_824],
     ['exactly 1500 counted pages are accepted', totalsOf(1496 * 50, 0, 0, 0, 0), null],
   ])('%s', async (_, totals, refusedPages) => {
     const { error, api, progress } = await download({ totals });
@@ -142,6 +165,9 @@ describe('downloadCatalog failures', () => {
     ['a page with a negative total', firstNpcPage({ total: -1, data: [] })],
     ['a page with a fractional total', firstNpcPage({ total: 1.5, data: [] })],
     ['a page with a total as text', firstNpcPage({ total: '10', data: [] })],
+    ['a page with a total past exact integers', firstNpcPage({ total: 2 ** 53, data: [] })],
+    ['a page whose total overflowed to infinity when parsed', firstNpcPage(JSON.parse('{"total": 1e309, "data": []}'))],
+    ['a page whose total is no number', firstNpcPage({ total: NaN, data: [] })],
     ['a page without data', firstNpcPage({ total: 10 })],
     ['a page whose data is an object', firstNpcPage({ total: 10, data: {} })],
   ])('fails at once without a reason on %s', async (_, override) => {

@@ -74,22 +74,31 @@ export interface PlannedPage {
   offset: number;
 }
 
-export interface PagePlan {
-  /** Pages of the whole download, first pages included; an empty endpoint counts as one. */
-  countedPages: number;
-  /** The pages still to fetch after the first ones, endpoint by endpoint. */
-  pages: PlannedPage[];
+/** The pages a download needs and, within the cap, those still to fetch after the first ones, endpoint by endpoint. */
+export type PagePlan =
+  | { readonly withinCap: true; readonly countedPages: number; readonly pages: PlannedPage[] }
+  | { readonly withinCap: false; readonly countedPages: number };
+
+/** Pages of the whole download, first pages included; an empty endpoint counts as one. */
+function countPages(totals: Readonly<Record<EndpointKey, number>>): number {
+  let counted = 0;
+  for (const { key } of ENDPOINTS) counted += Math.max(1, Math.ceil(totals[key] / PAGE_SIZE));
+  return counted;
 }
 
+/**
+ * Counts before listing: an announced total near 2^53 would otherwise list pages until the
+ * page runs out of memory. A count that is no number at all is refused like a huge one.
+ */
 export function planPages(totals: Readonly<Record<EndpointKey, number>>): PagePlan {
-  let countedPages = 0;
+  const countedPages = countPages(totals);
+  if (!(countedPages <= PAGE_CAP)) return { withinCap: false, countedPages };
   const pages: PlannedPage[] = [];
   for (const { key } of ENDPOINTS) {
     const total = totals[key];
-    countedPages += Math.max(1, Math.ceil(total / PAGE_SIZE));
     for (let offset = PAGE_SIZE; offset < total; offset += PAGE_SIZE) pages.push({ endpoint: key, offset });
   }
-  return { countedPages, pages };
+  return { withinCap: true, countedPages, pages };
 }
 
 function appendAll(list: unknown[], items: readonly unknown[]): void {
@@ -127,7 +136,7 @@ export async function downloadCatalog(
   });
 
   const plan = planPages(totals);
-  if (plan.countedPages > PAGE_CAP) throw new VeltraDbError({ kind: 'pages', pages: plan.countedPages });
+  if (!plan.withinCap) throw new VeltraDbError({ kind: 'pages', pages: plan.countedPages });
 
   const steps = 1 + ENDPOINTS.length + plan.pages.length;
   let done = 1 + ENDPOINTS.length;
