@@ -64,6 +64,24 @@ describe('native host services', () => {
     expect(fake.calls).toEqual([['load_catalog', {}]]);
   });
 
+  it.each([
+    ['copy', (h: ReturnType<typeof createNativeHost>) => h.copy('Al\ud800ma'), ['copy_text', { text: 'Al\ufffdma' }]],
+    [
+      'saveCatalog',
+      (h: ReturnType<typeof createNativeHost>) => h.saveCatalog({ npcs: [{ names: { fr: '\udc00' } }] }),
+      ['save_catalog', { catalog: { npcs: [{ names: { fr: '\ufffd' } }] } }],
+    ],
+    [
+      'saveSettings',
+      (h: ReturnType<typeof createNativeHost>) => h.saveSettings({ fixes: { 'c\ud83d': { x: 1, y: 2 } } }),
+      ['save_settings', { settings: { fixes: { 'c\ufffd': { x: 1, y: 2 } } } }],
+    ],
+  ] as const)('%s sends lone surrogates as U+FFFD, which the native side can store and copy', async (_name, act, expected) => {
+    const fake = fakeBridge();
+    await act(createNativeHost(fake.bridge));
+    expect(fake.calls).toEqual([expected]);
+  });
+
   it('passes the shell error message through as the failure', async () => {
     const host = createNativeHost(fakeBridge().bridge);
     await expect(host.copy('busy')).rejects.toBe('clipboard busy');

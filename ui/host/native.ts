@@ -1,9 +1,11 @@
 import type { ShellBridge } from './bridge';
 import type { HostServices, UpdateReady } from './types';
+import { wellFormedArgs } from './wellFormed';
 
 /** Host services over the overlay shell's command bridge. */
 export function createNativeHost(bridge: ShellBridge): HostServices {
-  const command = (name: string, args?: Record<string, unknown>) => bridge.invoke(name, args ?? {});
+  // Every text the native side receives must be storable and copyable.
+  const command = (name: string, args?: Record<string, unknown>) => bridge.invoke(name, wellFormedArgs(args ?? {}));
   const done = async (name: string, args?: Record<string, unknown>) => {
     await command(name, args);
   };
