@@ -3,15 +3,14 @@ import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { useLocale } from 'react-aria-components';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
-import { buildIndex } from '../gamedata/catalogIndex';
 import { fakeHost } from '../gamedata/testing/fixtures';
 import type { HostServices } from '../host/types';
-import { addProfile, setLanguage, setOpacity, setTheme, toggleFavorite } from './changes';
+import { addProfile, setLanguage, setOpacity, setTheme } from './changes';
 import type { Settings } from './document';
 import { useI18n } from './i18n';
 import type { Language } from './language';
 import { StoreProvider, useFlush, useStore } from './store';
-import { settingsWith, smallCatalog, smallIndex } from './testing/fixtures';
+import { settingsWith } from './testing/fixtures';
 
 interface RecordingHost extends HostServices {
   readonly saves: Settings[];
@@ -38,7 +37,7 @@ function useEverything() {
 
 function renderStore(initial: Settings = settingsWith(), systemLanguage: Language = 'fr') {
   const host = recordingHost();
-  const props = { initial, systemLanguage, base: smallIndex, host };
+  const props = { initial, systemLanguage, host };
   const wrapper = ({ children }: { children: ReactNode }) => <StoreProvider {...props}>{children}</StoreProvider>;
   const rendered = renderHook(useEverything, { wrapper });
   return { host, ...rendered };
@@ -110,49 +109,6 @@ describe('settings store', () => {
     expect(host.saves).toEqual([]);
   });
 
-  it('derives the items again from each new document', () => {
-    const { result } = renderStore(settingsWith({ profiles: [{ id: 'p1', name: 'A', favorites: [12, 999] }] }));
-    expect(result.current.store.catalog.byId.get(12)?.name).toBe('Alma');
-    act(() => result.current.store.update((settings) => toggleFavorite(settings, result.current.store.catalog, 40)));
-    expect(result.current.store.settings.profiles[0].favorites).toEqual([12, 40]);
-    act(() =>
-      result.current.store.update((settings) => ({
-        ...settings,
-        customs: [{ id: 'c1', kind: 'position', name: 'Forge', x: 0, y: 0, icon: 'gem', color: '#efb504', zaap: null }],
-      })),
-    );
-    expect(result.current.store.catalog.items[0].id).toBe('c1');
-  });
-
-  it('keeps the same items through changes that touch neither own positions nor corrections', () => {
-    const { result } = renderStore();
-    const before = result.current.store.catalog;
-    act(() => result.current.store.update((settings) => setOpacity(setTheme(settings, 'night'), 50)));
-    act(() => result.current.store.update((settings) => toggleFavorite(settings, before, 40)));
-    expect(result.current.store.catalog).toBe(before);
-    act(() => result.current.store.update((settings) => ({ ...settings, fixes: { '40': { x: 7, y: 7 } } })));
-    expect(result.current.store.catalog).not.toBe(before);
-    expect(result.current.store.catalog.byId.get(40)?.positions[0]).toMatchObject({ x: 7, y: 7 });
-  });
-
-  it('derives the items from a newer index while keeping the document', () => {
-    const host = recordingHost();
-    const initial = settingsWith();
-    let base = smallIndex;
-    const wrapper = ({ children }: { children: ReactNode }) => (
-      <StoreProvider initial={initial} systemLanguage="fr" base={base} host={host}>
-        {children}
-      </StoreProvider>
-    );
-    const { result, rerender } = renderHook(useEverything, { wrapper });
-    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
-    base = buildIndex({ ...smallCatalog, version: 'v2', npcs: smallCatalog.npcs.slice(1) });
-    rerender();
-    expect(result.current.store.catalog.base).toBe(base);
-    expect(result.current.store.catalog.byId.has(12)).toBe(false);
-    expect(result.current.store.settings.theme).toBe('night');
-  });
-
   test.each([
     [null, 'fr', 'fr', 'fr-FR', 'Principal'],
     [null, 'en', 'en', 'en', 'Main'],
@@ -162,7 +118,6 @@ describe('settings store', () => {
     const { result } = renderStore(settingsWith({ language }), system);
     expect(result.current.i18n.lang).toBe(lang);
     expect(result.current.i18n.t.defaultProfile).toBe(text);
-    expect(result.current.store.catalog.lang).toBe(lang);
     expect(result.current.locale).toBe(locale);
     expect(document.documentElement.lang).toBe(lang);
   });

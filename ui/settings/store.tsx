@@ -1,7 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import type { CatalogIndex } from '../gamedata/catalogIndex';
 import type { HostServices } from '../host/types';
-import { buildItems, type ItemCollection } from '../travel/items';
 import type { Settings } from './document';
 import { LanguageProvider } from './i18n';
 import { effectiveLanguage, type Language } from './language';
@@ -12,8 +10,6 @@ export type SettingsChange = (settings: Settings) => Settings;
 
 export interface StoreValue {
   readonly settings: Settings;
-  /** The live items, derived from the index, the document's own positions and corrections, and the effective language. */
-  readonly catalog: ItemCollection;
   /** Applies the change to the current document at once, shows it everywhere and schedules its save. */
   readonly update: (change: SettingsChange) => void;
 }
@@ -27,14 +23,12 @@ export interface StoreProviderProps {
   /** The document loaded, repaired and saved back at page start. */
   readonly initial: Settings;
   readonly systemLanguage: Language;
-  /** The catalog index; a newer one from a background refresh replaces it. */
-  readonly base: CatalogIndex;
   readonly host: HostServices;
   readonly children: ReactNode;
 }
 
 /** Owns the live settings document; everything inside reads it and changes it through `update`. */
-export function StoreProvider({ initial, systemLanguage, base, host, children }: StoreProviderProps) {
+export function StoreProvider({ initial, systemLanguage, host, children }: StoreProviderProps) {
   const [settings, setSettings] = useState(initial);
   // The document the next change applies to, ahead of React's rendering, so changes never skip one another.
   const current = useRef(initial);
@@ -73,10 +67,7 @@ export function StoreProvider({ initial, systemLanguage, base, host, children }:
   }, [queue]);
 
   const lang = effectiveLanguage(settings, systemLanguage);
-  // Items depend on own positions and corrections alone: opacity, theme or favourite changes keep them.
-  const { customs, fixes } = settings;
-  const catalog = useMemo(() => buildItems(base, { customs, fixes }, lang), [base, customs, fixes, lang]);
-  const value = useMemo(() => ({ settings, catalog, update }), [settings, catalog, update]);
+  const value = useMemo(() => ({ settings, update }), [settings, update]);
 
   return (
     <FlushContext.Provider value={queue.flush}>

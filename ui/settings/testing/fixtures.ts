@@ -1,8 +1,9 @@
 import type { Catalog, LocalizedNames } from '../../gamedata/catalog';
 import { buildIndex, type CatalogIndex } from '../../gamedata/catalogIndex';
-import { buildItems, type ItemCollection } from '../../travel/items';
-import { repairSettings, type Settings } from '../document';
+import { localName } from '../../gamedata/text';
+import { repairSettings, type ItemId, type Settings } from '../document';
 import type { Language } from '../language';
+import type { ItemLookup, SettingsItem } from '../reads';
 
 function sameNames(text: string): LocalizedNames {
   return { fr: text, en: text, de: text, es: text, pt: text };
@@ -32,8 +33,31 @@ export function settingsWith(fields: Record<string, unknown> = {}, system: Langu
   return repairSettings(fields, system);
 }
 
-export function itemsFor(settings: Settings, lang: Language = 'fr'): ItemCollection {
-  return buildItems(smallIndex, settings, lang);
+export interface SettingsItems extends ItemLookup {
+  readonly byId: ReadonlyMap<ItemId, SettingsItem>;
+}
+
+/**
+ * What settings changes see of the items over the small catalog: the document's own positions,
+ * the NPCs with their uncorrected first place, and the zaaps.
+ */
+export function itemsFor(settings: Settings, lang: Language = 'fr'): SettingsItems {
+  const items: SettingsItem[] = [
+    ...settings.customs.map(({ id, name, x, y, zaap }) => ({ id, kind: 'position' as const, name, origin: { x, y, zaap } })),
+    ...smallIndex.npcs.map(({ npc, positions }) => ({
+      id: npc.id,
+      kind: 'npc' as const,
+      name: localName(npc.names, lang),
+      origin: positions[0] ?? null,
+    })),
+    ...smallIndex.zaapEntries.map(({ zaap, place }) => ({
+      id: `zaap-${zaap.mapId}`,
+      kind: 'zaap' as const,
+      name: localName(zaap.subArea, lang),
+      origin: place,
+    })),
+  ];
+  return { base: smallIndex, lang, byId: new Map(items.map((item) => [item.id, item])) };
 }
 
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;

@@ -4,6 +4,7 @@ import { defaultPositionName } from '../../settings/changes';
 import { useI18n } from '../../settings/i18n';
 import { useStore } from '../../settings/store';
 import type { Draft, FixDraft, PositionDraft } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 import { ColorPicker } from './ColorPicker';
 import { canSave, coordinatesError, withName, withoutNpc, withPickedNpc, withZaapChoice, zaapChoiceValue } from './draft';
 import { editorView } from './editorModel';
@@ -24,7 +25,8 @@ interface DraftEditorProps {
 /** The own-position editor and the NPC correction editor, on a draft saved only by its save button. */
 export function DraftEditor({ draft, onChange, onEnd }: DraftEditorProps) {
   const { t } = useI18n();
-  const { settings, catalog } = useStore();
+  const { settings } = useStore();
+  const catalog = useItems();
   const { save, restore } = useDraftActions();
   // Enter in the colour code reports a colour and submits in the same key press, before a re-render.
   const latest = useRef(draft);
@@ -126,7 +128,8 @@ export function DraftEditor({ draft, onChange, onEnd }: DraftEditorProps) {
 }
 
 function FixTarget({ draft, onChange }: { draft: FixDraft; onChange: (draft: Draft) => void }) {
-  const { settings, catalog } = useStore();
+  const { settings } = useStore();
+  const catalog = useItems();
   const npc = draft.id === null ? undefined : catalog.byId.get(draft.id);
   if (npc) return <ChosenNpc npc={npc} onChange={() => onChange(withoutNpc(draft))} />;
   return (

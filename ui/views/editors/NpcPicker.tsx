@@ -1,10 +1,10 @@
 import { useMemo } from 'react';
 import { Button, Input, Label, TextField } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
-import { useStore } from '../../settings/store';
 import { bracketCoords } from '../../travel/coords';
 import type { ListItem } from '../../travel/items';
 import { NPC_CHOOSER_LIMIT, searchItems } from '../../travel/search';
+import { useItems } from '../overlay/items';
 import { Portrait } from '../portrait/Portrait';
 import { originDetail } from './editorModel';
 
@@ -39,7 +39,7 @@ interface NpcSearchProps {
 /** Searches NPCs only and offers the first few as rows to pick. */
 export function NpcSearch({ query, onQuery, onPick }: NpcSearchProps) {
   const { t } = useI18n();
-  const { catalog } = useStore();
+  const catalog = useItems();
   const npcs = useMemo(() => catalog.items.filter((item) => item.kind === 'npc'), [catalog]);
   const found = useMemo(
     () => (query.trim() === '' ? [] : searchItems(npcs, query, catalog.lang).slice(0, NPC_CHOOSER_LIMIT)),

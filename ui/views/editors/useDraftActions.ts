@@ -6,6 +6,7 @@ import { newCustomId } from '../../settings/ids';
 import { useStore } from '../../settings/store';
 import { parseCoords } from '../../travel/coords';
 import { useUi, type Draft } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 
 export interface DraftActions {
   /** Writes the draft to the settings with its notice, then ends it; does nothing without coordinates. */
@@ -21,7 +22,8 @@ export function hasOwnCorrection(settings: Settings, npcId: number): boolean {
 }
 
 export function useDraftActions(): DraftActions {
-  const { catalog, update } = useStore();
+  const { update } = useStore();
+  const catalog = useItems();
   const { t } = useI18n();
   const ui = useUi();
 

@@ -10,6 +10,7 @@ import type { ListItem } from '../../travel/items';
 import { CheckIcon, CrossIcon, PencilIcon, PlusIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 import { Portrait } from '../portrait/Portrait';
 import { pressConfirm } from '../sheet/confirmDelete';
 import { profileFaces } from './profileFaces';
@@ -26,7 +27,8 @@ interface ProfileListProps {
 /** The profiles as cards: pick, rename, delete (full form) and add. */
 export function ProfileList({ compact = false, onPicked, footer }: ProfileListProps) {
   const { t, lang } = useI18n();
-  const { settings, catalog, update } = useStore();
+  const { settings, update } = useStore();
+  const catalog = useItems();
   const [renaming, setRenaming] = useState<string | null>(null);
 
   const add = () => {

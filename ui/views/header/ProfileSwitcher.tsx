@@ -6,12 +6,14 @@ import { useStore } from '../../settings/store';
 import { BustIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 import { ProfileList } from './ProfileList';
 
 /** The profile button and, while open, the panel with the compact profile list. */
 export function ProfileSwitcher() {
   const { t } = useI18n();
-  const { settings, catalog } = useStore();
+  const { settings } = useStore();
+  const catalog = useItems();
   const ui = useUi();
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);

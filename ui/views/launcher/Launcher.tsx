@@ -12,6 +12,7 @@ import { HeaderBar } from '../header/HeaderBar';
 import { CrossIcon, GripIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
@@ -25,7 +26,8 @@ const TILES_ID = 'launcher-tiles';
 /** The main view: the search field in the header bar and the grid of tiles below it. */
 export function Launcher() {
   const { t, lang } = useI18n();
-  const { settings, catalog, update } = useStore();
+  const { settings, update } = useStore();
+  const catalog = useItems();
   const ui = useUi();
   const field = useRef<HTMLInputElement>(null);
   // The tile elements shown now, by item id (the tiles keep it); an index reaches its tile through the shown list.

@@ -6,6 +6,7 @@ import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
 import { CheckIcon, CrossIcon, PencilIcon, StarIcon } from '../icons';
 import { useUi } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 import { itemMenuModel, type CopyEntry, type ZaapChoiceEntry } from './menuModel';
 import './options.css';
 
@@ -44,7 +45,8 @@ function Entry({ label, hint, icon }: { label: string; hint?: string; icon?: Rea
 
 // Mounted only while the menu is open, so the model is computed on demand.
 function ItemOptions({ item }: { item: ListItem }) {
-  const { settings, catalog } = useStore();
+  const { settings } = useStore();
+  const catalog = useItems();
   const { t } = useI18n();
   const ui = useUi();
   const labelId = useId();

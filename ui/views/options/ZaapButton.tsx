@@ -6,6 +6,7 @@ import { zaapToggleTexts } from '../../travel/menuTexts';
 import { ZaapArchIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
+import { useItems } from '../overlay/items';
 
 interface ZaapButtonProps {
   item: ListItem;
@@ -15,7 +16,8 @@ interface ZaapButtonProps {
 
 /** Ticks or unticks the item's zaap; shown only when the item has a zaap to go through and is no zaap itself. */
 export function ZaapButton({ item, className }: ZaapButtonProps) {
-  const { settings, catalog } = useStore();
+  const { settings } = useStore();
+  const catalog = useItems();
   const { t } = useI18n();
   const ui = useUi();
   const model = zaapToggleTexts(catalog.base, item, settings, catalog.lang, t);

@@ -5,6 +5,7 @@ import { usesZaap } from '../../settings/reads';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
 import { zaapChosenNotice } from '../../travel/menuTexts';
+import { useItems } from '../overlay/items';
 import type { ZaapCoords } from '../overlay/model';
 
 export interface ZaapOperations {
@@ -14,7 +15,8 @@ export interface ZaapOperations {
 
 /** The controller's zaap operations: each applies its settings change and tells the user what it did. */
 export function useZaapOperations(notify: (text: string) => void): ZaapOperations {
-  const { catalog, update } = useStore();
+  const { update } = useStore();
+  const catalog = useItems();
   const { t } = useI18n();
 
   const toggleZaap = useCallback(

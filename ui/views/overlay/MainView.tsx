@@ -7,6 +7,7 @@ import type { StartupValues } from '../app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
 import { NoticeLayer } from '../kit/Notices';
 import { Launcher } from '../launcher/Launcher';
+import { ItemsProvider } from './items';
 import { OverlayProvider } from './OverlayProvider';
 
 // The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
@@ -26,11 +27,13 @@ interface MainViewProps {
   base: CatalogIndex;
 }
 
-/** The main view: store, theme, notices, controller, launcher and the sheet above it. */
+/** The main view: store, items, theme, notices, controller, launcher and the sheet above it. */
 export function MainView({ startup, base }: MainViewProps) {
   return (
-    <StoreProvider initial={startup.settings} systemLanguage={startup.systemLanguage} base={base} host={host}>
-      <ThemedMainView />
+    <StoreProvider initial={startup.settings} systemLanguage={startup.systemLanguage} host={host}>
+      <ItemsProvider base={base}>
+        <ThemedMainView />
+      </ItemsProvider>
     </StoreProvider>
   );
 }

@@ -13,6 +13,7 @@ import { useZaapOperations } from '../options/useZaapOperations';
 import { OverlayContext, type OverlayController, type SheetState } from './controller';
 import { flashElement } from './flash';
 import type { UpdateReady } from '../../host/types';
+import { useItems } from './items';
 import { TileRegistryContext, type TileRegistry } from './tileRegistry';
 
 const CONFIRMATION_MS = 1800;
@@ -20,7 +21,8 @@ const CLOSED_SHEET: SheetState = { section: null, draft: null };
 
 /** Creates the overlay controller and gives it to everything inside the main view. */
 export function OverlayProvider({ children }: { children: ReactNode }) {
-  const { settings, catalog, update } = useStore();
+  const { settings, update } = useStore();
+  const catalog = useItems();
   const { t } = useI18n();
   const show = useNotices();
   const [sheet, setSheet] = useState<SheetState>(CLOSED_SHEET);

@@ -11,6 +11,7 @@ import { PencilIcon, PlusIcon, StarIcon } from '../icons';
 import { Tip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { ZaapButton } from '../options/ZaapButton';
+import { useItems } from '../overlay/items';
 import { Portrait } from '../portrait/Portrait';
 import { ConfirmDeleteButton } from './ConfirmDeleteButton';
 import { rowDetail } from './rowDetail';
@@ -28,7 +29,8 @@ function IconButton({ label, tip, onPress, children }: { label: string; tip: str
 }
 
 function RowText({ item }: { item: ListItem }) {
-  const { settings, catalog } = useStore();
+  const { settings } = useStore();
+  const catalog = useItems();
   return (
     <div className="row__text">
       <div className="row__name">{item.name}</div>
@@ -39,7 +41,8 @@ function RowText({ item }: { item: ListItem }) {
 
 export function PositionsSection() {
   const { t } = useI18n();
-  const { settings, catalog, update } = useStore();
+  const { settings, update } = useStore();
+  const catalog = useItems();
   const ui = useUi();
   const { restore } = useDraftActions();
   const favorites = activeFavorites(settings, catalog);
