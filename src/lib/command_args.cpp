@@ -1,5 +1,6 @@
 #include "lib/command_args.hpp"
 
+#include "base/json_read.hpp"
 
 namespace pnj {
 namespace {
@@ -23,18 +24,23 @@ std::string invalid(std::string_view command, std::string_view name, std::string
 
 std::expected<ordered_json, std::string> parse_args(std::string_view command, std::string_view args_json) {
     if (args_json.empty()) return ordered_json::object();
+    const auto invalid_args = [&](std::string_view reason) {
+        return std::unexpected("invalid args for command `" + std::string(command) + "`: " + std::string(reason));
+    };
+    // The arguments object adds one level around each argument.
+    if (!json_nesting_within(args_json, max_json_depth + 1))
+        return invalid_args("an argument nests deeper than " + std::to_string(max_json_depth) + " levels");
     auto args = ordered_json::parse(args_json, nullptr, false);
-    if (args.is_discarded() || !args.is_object())
-        return std::unexpected("invalid args for command `" + std::string(command) + "`: the arguments must be one JSON object");
+    if (args.is_discarded() || !args.is_object()) return invalid_args("the arguments must be one JSON object");
     return args;
 }
 
-std::expected<ordered_json, std::string> take_arg(const ordered_json& args, std::string_view command,
-                                                  std::string_view name, ArgType type) {
+std::expected<ordered_json, std::string> take_arg(ordered_json&& args, std::string_view command, std::string_view name,
+                                                  ArgType type) {
     const auto found = args.find(name);
     if (found == args.end())
         return std::unexpected(invalid(command, name, "command " + std::string(command) + " missing required key " + std::string(name)));
-    const auto& value = *found;
+    auto& value = *found;
     switch (type) {
         case ArgType::any: break;
         case ArgType::string:
@@ -46,7 +52,7 @@ std::expected<ordered_json, std::string> take_arg(const ordered_json& args, std:
                 return std::unexpected(invalid(command, name, "expected a number, found " + std::string(type_name(value))));
             break;
     }
-    return value;
+    return std::move(value);
 }
 
 }  // namespace pnj

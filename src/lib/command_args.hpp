@@ -11,12 +11,13 @@ using ordered_json = nlohmann::ordered_json;
 
 enum class ArgType { any, string, number };
 
-// The arguments object of a call, parsed keeping member order.
+// The arguments object of a call, parsed keeping member order. An argument may nest as deep
+// as a stored document; deeper arguments are refused before parsing.
 std::expected<ordered_json, std::string> parse_args(std::string_view command, std::string_view args_json);
 
-// One named argument of the expected type, or the invalid-arguments message naming the
-// argument, the command and the reason.
-std::expected<ordered_json, std::string> take_arg(const ordered_json& args, std::string_view command,
-                                                  std::string_view name, ArgType type);
+// One named argument of the expected type, moved out of `args` (a catalog is several megabytes),
+// or the invalid-arguments message naming the argument, the command and the reason.
+std::expected<ordered_json, std::string> take_arg(ordered_json&& args, std::string_view command, std::string_view name,
+                                                  ArgType type);
 
 }  // namespace pnj

@@ -36,7 +36,7 @@ void on_worker(platform::CommandCall call, CommandServices& services, std::funct
 std::expected<ordered_json, std::string> named_arg(const platform::CommandCall& call, std::string_view name, ArgType type) {
     auto args = parse_args(call.command, call.args_json);
     if (!args) return std::unexpected(args.error());
-    return take_arg(*args, call.command, name, type);
+    return take_arg(std::move(*args), call.command, name, type);
 }
 
 Outcome with_document(const platform::CommandCall& call, std::string_view name,

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "lib/command_args.hpp"
 
 using namespace pnj;
 
 namespace {
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(CommandArgs, MissingOrIllTypedArgumentNamesArgumentCommandAndReason) {
     struct Case {
@@ -23,7 +28,7 @@ TEST(CommandArgs, MissingOrIllTypedArgumentNamesArgumentCommandAndReason) {
     for (const auto& c : cases) {
         auto args = parse_args(c.command, c.args);
         ASSERT_TRUE(args);
-        auto value = take_arg(*args, c.command, c.name, c.type);
+        auto value = take_arg(std::move(*args), c.command, c.name, c.type);
         ASSERT_FALSE(value) << c.args;
         EXPECT_NE(value.error().find(std::string("`") + c.name + "`"), std::string::npos) << value.error();
         EXPECT_NE(value.error().find(std::string("`") + c.command + "`"), std::string::npos) << value.error();
@@ -34,12 +39,12 @@ TEST(CommandArgs, MissingOrIllTypedArgumentNamesArgumentCommandAndReason) {
 TEST(CommandArgs, OpaqueDocumentKeepsMemberOrderAndAnyValue) {
     auto args = parse_args("save_settings", R"({"settings": {"z": 1, "a": [true, null], "m": "é"}})");
     ASSERT_TRUE(args);
-    auto settings = take_arg(*args, "save_settings", "settings", ArgType::any);
+    auto settings = take_arg(std::move(*args), "save_settings", "settings", ArgType::any);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->dump(), R"({"z":1,"a":[true,null],"m":"é"})");
     auto null_args = parse_args("save_catalog", R"({"catalog": null})");
     ASSERT_TRUE(null_args);
-    auto null_document = take_arg(*null_args, "save_catalog", "catalog", ArgType::any);
+    auto null_document = take_arg(std::move(*null_args), "save_catalog", "catalog", ArgType::any);
     ASSERT_TRUE(null_document);
     EXPECT_TRUE(null_document->is_null());
 }
@@ -47,6 +52,49 @@ TEST(CommandArgs, OpaqueDocumentKeepsMemberOrderAndAnyValue) {
 TEST(CommandArgs, ArgumentsMustBeOneObject) {
     for (const char* text : {"[1]", "\"x\"", "{", "null"}) EXPECT_FALSE(parse_args("copy_text", text)) << text;
     EXPECT_TRUE(parse_args("load_settings", ""));
+}
+
+// A document may nest as deep as a stored one is read back; deeper ones are refused as
+// text, before a parse and a recursive copy or write could exhaust the thread's stack.
+TEST(CommandArgs, DocumentNestingIsBoundedLikeAStoredDocument) {
+    struct Case {
+        const char* name;
+        std::string document;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ordinary settings keep their member order", R"({"z":1,"a":[true,null],"m":"é"})", true},
+        {"at the bound of 128 levels", nested(128), true},
+        {"one level past the bound", nested(129), false},
+        {"fifty thousand levels", nested(50'000), false},
+        {"deep inside an ordinary document", R"({"profiles":[{"extra":)" + nested(50'000) + "}]}", false},
+    };
+    for (const auto& c : cases) {
+        auto args = parse_args("save_settings", R"({"settings":)" + c.document + "}");
+        std::optional<std::string> saved;
+        if (args) {
+            auto settings = take_arg(std::move(*args), "save_settings", "settings", ArgType::any);
+            ASSERT_TRUE(settings) << c.name;
+            saved = settings->dump();
+        }
+        if (c.accepted) {
+            EXPECT_EQ(saved, c.document) << c.name;
+        } else {
+            ASSERT_FALSE(args) << c.name;
+            EXPECT_EQ(args.error(), "invalid args for command `save_settings`: an argument nests deeper than 128 levels")
+                << c.name;
+        }
+    }
+}
+
+TEST(CommandArgs, TakingAnArgumentMovesItOutInsteadOfCopying) {
+    const std::string names(1 << 20, 'n');
+    auto args = parse_args("save_catalog", R"({"catalog":{"names":")" + names + R"("}})");
+    ASSERT_TRUE(args);
+    const char* stored = (*args)["catalog"]["names"].get_ref<const std::string&>().data();
+    auto catalog = take_arg(std::move(*args), "save_catalog", "catalog", ArgType::any);
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ((*catalog)["names"].get_ref<const std::string&>().data(), stored);
 }
 
 }  // namespace
