@@ -135,6 +135,12 @@ struct Transfer {
             failure = request.body_limit->error;
             return false;
         }
+        // An announced length within the cap is taken at its word, so a large body
+        // is never held twice while its buffer grows.
+        if (body.empty() && request.body_limit && head.content_length &&
+            *head.content_length <= request.body_limit->max_bytes) {
+            body.reserve(*head.content_length);
+        }
         body.append(data, size);
         return true;
     }
@@ -176,6 +182,12 @@ void init_curl_once() {
 }
 
 }  // namespace
+
+std::string_view redirect_protocols(std::string_view url) {
+    const auto scheme_end = url.find(':');
+    const bool secure = scheme_end != std::string_view::npos && equals_ignoring_ascii_case(url.substr(0, scheme_end), "https");
+    return secure ? "https" : "http,https";
+}
 
 ClientOptions default_client_options() {
     return ClientOptions{
@@ -236,7 +248,11 @@ struct HttpClient::Impl {
         curl_easy_setopt(t->easy, CURLOPT_URL, t->request.url.c_str());
         curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, t->request.max_redirects > 0 ? 1L : 0L);
+        if (t->request.max_redirects > 0) {
+            curl_easy_setopt(t->easy, CURLOPT_MAXREDIRS, t->request.max_redirects);
+            curl_easy_setopt(t->easy, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols(t->request.url).data());
+        }
         curl_easy_setopt(t->easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(t->easy, CURLOPT_USERAGENT, options.user_agent.c_str());
         curl_easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 // The process's one HTTP client. A single network thread drives every transfer,
 // so waiting on the network never holds a thread; connections are pooled across
-// transfers. Redirects are never followed: a 3xx is returned like any status.
+// transfers. Redirects are followed only when a request asks for it; otherwise a
+// 3xx is returned like any status.
 namespace pnj::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -51,7 +53,15 @@ struct HttpRequest {
     HeadCheck check_head;                // optional
     std::optional<BodyLimit> body_limit;  // optional; no cap when absent
     std::optional<std::chrono::milliseconds> total_timeout;  // replaces the client's whole-request time-out
+    // How many redirects to follow before failing; 0 returns a 3xx as the answer.
+    // A followed redirect stays on the web and never downgrades (redirect_protocols).
+    long max_redirects = 0;
 };
+
+// The protocols a redirect of a request for `url` may lead to, as libcurl's
+// NUL-terminated list: from https only https; from http (a development feed)
+// http or https.
+std::string_view redirect_protocols(std::string_view url);
 
 // A response with any status, or a transport error text (connection refused,
 // time-out, a head check's or body limit's error, ...).

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,6 +30,23 @@ protected:
         server.http.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/picture");
+        });
+        // /hops/N redirects N times before it answers; every redirect carries a body of its own.
+        server.http.Get(R"(/hops/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int left = std::stoi(req.matches[1].str());
+            if (left == 0) {
+                res.set_content("arrived", "text/plain");
+                return;
+            }
+            res.set_redirect("/hops/" + std::to_string(left - 1));
+            res.set_content("moved on", "text/html");
+        });
+        server.http.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server.http.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
+        server.http.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("ftp://127.0.0.1:1/pnj");
         });
         server.http.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("User-Agent") + "|" + req.get_header_value("Accept"), "text/plain");
@@ -94,6 +112,56 @@ TEST_F(HttpClientTest, EveryStatusComesBackAsAResponseAndRedirectsAreNotFollowed
         EXPECT_EQ(result->status, c.status);
         EXPECT_EQ(result->content_type, c.content_type);
         EXPECT_EQ(result->body, c.body);
+    }
+}
+
+// Portraits leave max_redirects at 0 (a redirect is an error for them); the update
+// client asks for a few.
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyAsFarAsAllowed) {
+    struct Case {
+        std::string name;
+        std::string path;
+        long max_redirects;
+        std::optional<long> status;  // nothing: the transfer fails
+        std::string body;            // the answer's body, or a part of the error text
+    };
+    const std::vector<Case> cases = {
+        {"not asked: the redirect is the answer", "/hops/1", 0, 302, "moved on"},
+        {"one hop", "/hops/1", 5, 200, "arrived"},
+        {"as many hops as allowed", "/hops/5", 5, 200, "arrived"},
+        {"one hop too many", "/hops/6", 5, std::nullopt, "Maximum (5) redirects"},
+        {"a loop", "/loop", 5, std::nullopt, "Maximum (5) redirects"},
+        // Refused as a protocol, before any connection is tried.
+        {"never to a local file", "/to-file", 5, std::nullopt, "Protocol \"file\""},
+        {"never off the web", "/to-ftp", 5, std::nullopt, "Protocol \"ftp\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asked = request(c.path);
+        asked.max_redirects = c.max_redirects;
+        auto result = shared_http_client().get_sync(asked);
+        ASSERT_EQ(result.has_value(), c.status.has_value()) << (result ? result->body : result.error());
+        if (result) {
+            EXPECT_EQ(result->status, *c.status);
+            EXPECT_EQ(result->body, c.body);
+        } else {
+            EXPECT_NE(result.error().find(c.body), std::string::npos) << result.error();
+        }
+    }
+}
+
+TEST(RedirectProtocols, NeverDowngradeFromHttps) {
+    struct Case {
+        std::string url;
+        std::string_view allowed;
+    };
+    const std::vector<Case> cases = {
+        {"https://feed.example/pnj/latest.json", "https"},
+        {"HTTPS://feed.example/pnj/latest.json", "https"},
+        {"http://127.0.0.1:47801/pnj/latest.json", "http,https"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(redirect_protocols(c.url), c.allowed) << c.url;
     }
 }
 
