@@ -1,6 +1,7 @@
 #include "portraits/portrait_rules.hpp"
 
 #include "base/ascii_text.hpp"
+#include "base/json_read.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -65,15 +66,15 @@ std::string portrait_cache_url(std::string_view portrait_cache_base, std::string
 }
 
 std::optional<std::string> look_from_body(std::string_view body) {
-    const auto document = nlohmann::json::parse(body, nullptr, false);
-    if (!document.is_object()) {
+    auto document = parse_json_bounded(body);
+    if (!document || !document->is_object()) {
         return std::nullopt;
     }
-    const auto look = document.find("look");
-    if (look == document.end() || !look->is_string()) {
+    const auto look = document->find("look");
+    if (look == document->end() || !look->is_string()) {
         return std::nullopt;
     }
-    return look->get<std::string>();
+    return std::move(look->get_ref<std::string&>());
 }
 
 std::string media_type(std::string_view content_type) {

@@ -26,7 +26,7 @@ std::string look_renderer_url(std::string_view look_renderer_base, std::string_v
 std::string portrait_cache_url(std::string_view portrait_cache_base, std::string_view id);
 
 // The `look` text of a look lookup answer; nothing when the body is not a JSON
-// object holding a text `look`.
+// object holding a text `look`, or nests deeper than any document this program reads.
 std::optional<std::string> look_from_body(std::string_view body);
 
 // A Content-Type value cut at its first ";", trimmed and lower-cased; empty when

@@ -35,7 +35,7 @@ std::optional<SemanticVersion> updater_folder_version(std::string_view folder_na
 }
 
 void remove_stale_updater_folders(const fs::path& temp_folder, std::string_view product_name,
-                                  const SemanticVersion& running) {
+                                  const SemanticVersion& running, UserId owner) {
     std::error_code error;
     for (fs::directory_iterator it(temp_folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
         const auto& entry = *it;
@@ -43,8 +43,9 @@ void remove_stale_updater_folders(const fs::path& temp_folder, std::string_view 
         if (!version || is_newer(*version, running)) {
             continue;
         }
-        std::error_code status_error;
-        if (entry.symlink_status(status_error).type() != fs::file_type::directory || status_error) {
+        // In a sticky temporary folder no other user can swap our own folder for
+        // something else once it has been checked; removal never follows links inside.
+        if (!is_folder_owned_by(entry.path(), owner)) {
             continue;
         }
         std::error_code removal_error;

@@ -4,7 +4,7 @@ namespace pnj::updates {
 
 Fetch http_fetch(net::HttpClient& client) {
     return [&client](const FetchRequest& request) -> std::expected<FetchResponse, std::string> {
-        net::HttpRequest http_request{.url = request.url, .headers = request.headers};
+        net::HttpRequest http_request{.url = request.url, .headers = request.headers, .max_redirects = request.max_redirects};
         if (request.max_body_bytes > 0) {
             http_request.body_limit = net::BodyLimit{request.max_body_bytes, "the answer from " + request.url + " is too large"};
         }

@@ -76,7 +76,7 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 }  // namespace
 
-std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(const json& manifest,
+std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(json manifest,
                                                                                 const SemanticVersion& current,
                                                                                 std::string_view platform_key) {
     if (!manifest.is_object()) {
@@ -106,7 +106,7 @@ std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(
     if (!is_newer(*version, current)) {
         return std::optional<AvailableUpdate>{};
     }
-    return AvailableUpdate{std::move(*version_text), std::move(*download), manifest};
+    return AvailableUpdate{std::move(*version_text), std::move(*download), std::move(manifest)};
 }
 
 std::optional<DownloadSource> replacement_executable(const json& manifest, std::string_view platform_key) {

@@ -25,8 +25,9 @@ struct AvailableUpdate {
 
 // Reads the feed's manifest the way the update check does: `version`,
 // `pub_date`, then `platforms` (or top-level `url` and `signature`). Nothing
-// when the version is not strictly newer than `current`.
-std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(const nlohmann::json& manifest,
+// when the version is not strictly newer than `current`. The manifest is kept
+// in the update by moving it, never copied.
+std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(nlohmann::json manifest,
                                                                                 const SemanticVersion& current,
                                                                                 std::string_view platform_key);
 

@@ -1,6 +1,7 @@
 #include "updates/update_client.hpp"
 
 #include "base/ascii_text.hpp"
+#include "base/json_read.hpp"
 #include "updates/minisign.hpp"
 
 namespace pnj::updates {
@@ -8,15 +9,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The media type one kind of download asks for, and how large and how long it may be.
+// The media type one kind of download asks for, how large and how long it may be,
+// and how many redirects it follows.
 struct TransferLimits {
     std::string_view accept;
     std::size_t max_body_bytes;
     std::chrono::milliseconds timeout;
+    long max_redirects;
 };
 
-constexpr TransferLimits manifest_transfer{"application/json", 1 << 20, 30s};
-constexpr TransferLimits executable_transfer{"application/octet-stream", std::size_t{512} << 20, 15min};
+// Release hosts commonly answer with a redirect to a storage or mirror host.
+constexpr long update_redirects = 5;
+constexpr TransferLimits manifest_transfer{"application/json", 1 << 20, 30s, update_redirects};
+constexpr TransferLimits executable_transfer{"application/octet-stream", std::size_t{512} << 20, 15min, update_redirects};
 
 FetchRequest request_for(const UpdateClientSettings& settings, std::string url, const TransferLimits& limits) {
     return FetchRequest{
@@ -24,6 +29,7 @@ FetchRequest request_for(const UpdateClientSettings& settings, std::string url, 
         .headers = {{"User-Agent", settings.user_agent}, {"Accept", std::string(limits.accept)}},
         .max_body_bytes = limits.max_body_bytes,
         .timeout = limits.timeout,
+        .max_redirects = limits.max_redirects,
     };
 }
 
@@ -56,31 +62,33 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
     if (!is_success(response->status)) {
         return std::unexpected("Update check failed with status: " + std::to_string(response->status));
     }
-    const auto manifest = nlohmann::json::parse(response->body, nullptr, false);
+    if (!json_nesting_within(response->body)) {
+        return std::unexpected("the updater response nests deeper than " + std::to_string(max_json_depth) + " levels");
+    }
+    auto manifest = nlohmann::json::parse(response->body, nullptr, false);
     if (manifest.is_discarded()) {
         return std::unexpected(std::string("the updater response is not valid JSON"));
     }
-    return read_update_manifest(manifest, *current, settings.platform_key);
+    return read_update_manifest(std::move(manifest), *current, settings.platform_key);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> download_verified(const UpdateClientSettings& settings,
-                                                                        const DownloadSource& source, const Fetch& fetch) {
+std::expected<std::string, std::string> download_verified(const UpdateClientSettings& settings,
+                                                          const DownloadSource& source, const Fetch& fetch) {
     // Only plain web downloads: a manifest must never point the client at local files or other protocols.
     if (!is_http_url(source.url)) {
         return std::unexpected("unsupported download URL: " + source.url);
     }
-    const auto response = fetch(request_for(settings, source.url, executable_transfer));
+    auto response = fetch(request_for(settings, source.url, executable_transfer));
     if (!response) {
-        return std::unexpected(response.error());
+        return std::unexpected(std::move(response.error()));
     }
     if (!is_success(response->status)) {
         return std::unexpected("Download request failed with status: " + std::to_string(response->status));
     }
-    std::vector<std::uint8_t> bytes(response->body.begin(), response->body.end());
-    if (const auto verified = verify_minisign(bytes, source.signature, settings.public_key); !verified) {
+    if (const auto verified = verify_minisign(byte_span(response->body), source.signature, settings.public_key); !verified) {
         return std::unexpected(verified.error());
     }
-    return bytes;
+    return std::move(response->body);
 }
 
 }  // namespace pnj::updates

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@ struct FetchRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::size_t max_body_bytes = 0;
     std::chrono::milliseconds timeout{0};
+    long max_redirects = 0;  // 0: a redirect is the answer
 };
 
 struct FetchResponse {
@@ -43,8 +45,14 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
                                                                             const Fetch& fetch);
 
 // Downloads `source.url` and returns its bytes only when they verify against
-// `source.signature` with the configured public key.
-std::expected<std::vector<std::uint8_t>, std::string> download_verified(const UpdateClientSettings& settings,
-                                                                        const DownloadSource& source, const Fetch& fetch);
+// `source.signature` with the configured public key. The bytes are the response
+// body itself, moved out: an executable of up to 512 MiB is held once.
+std::expected<std::string, std::string> download_verified(const UpdateClientSettings& settings,
+                                                          const DownloadSource& source, const Fetch& fetch);
+
+// Downloaded bytes as the byte view the signature check and the install take.
+inline std::span<const std::uint8_t> byte_span(std::string_view bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
 
 }  // namespace pnj::updates

@@ -19,7 +19,7 @@ void clean_up(const UpdateTaskConfig& config, const UpdateTaskEffects& effects) 
         remove_previous_executables(config.executable, effects.files, effects.sleep);
     }
     if (const auto running = parse_semantic_version(config.current_version); running && !config.temp_folder.empty()) {
-        remove_stale_updater_folders(config.temp_folder, config.product_name, *running);
+        remove_stale_updater_folders(config.temp_folder, config.product_name, *running, current_user_id());
     }
     if (config.cache_folder) {
         remove_legacy_update_files(*config.cache_folder);
@@ -59,7 +59,7 @@ UpdateOutcome run_update_task(const UpdateTaskConfig& config, const UpdateTaskEf
     }
     std::expected<void, std::string> installed;
     try {
-        installed = install_replacement(config.executable, *bytes, version, config.product_name, effects.files,
+        installed = install_replacement(config.executable, byte_span(*bytes), version, config.product_name, effects.files,
                                         effects.open_entry);
     } catch (...) {
         return UpdateOutcome::install_crashed;

@@ -77,9 +77,12 @@ TEST(LookAnswerTest, OnlyATextLookCounts) {
         {R"({"look":"x")", std::nullopt},
         {"<html>moved</html>", std::nullopt},
         {"", std::nullopt},
+        // A hostile source nesting a member 150 000 levels deep beside a good look.
+        {R"({"look":"x","extra":)" + std::string(150'000, '[') + std::string(150'000, ']') + "}", std::nullopt},
+        {R"({"look":"x","extra":)" + std::string(127, '[') + std::string(127, ']') + "}", "x"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(look_from_body(c.body), c.look) << c.body;
+        EXPECT_EQ(look_from_body(c.body), c.look) << c.body.substr(0, 80);
     }
 }
 

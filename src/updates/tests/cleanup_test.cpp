@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
@@ -106,7 +108,7 @@ TEST(Cleanup, DeletesOnlyUpdaterFoldersThatAreRealFoldersOfNoNewerVersion) {
     make_folder("kept-target");
     fs::create_directory_symlink(root / "kept-target", root / "PNJ Veltra-2.0.0-updater-link");
 
-    remove_stale_updater_folders(root, "PNJ Veltra", *parse_semantic_version("2.9.0"));
+    remove_stale_updater_folders(root, "PNJ Veltra", *parse_semantic_version("2.9.0"), current_user_id());
 
     EXPECT_FALSE(fs::exists(root / "PNJ Veltra-2.8.0-updater-old"));
     EXPECT_FALSE(fs::exists(root / "PNJ Veltra-2.9.0-updater-same"));
@@ -119,9 +121,40 @@ TEST(Cleanup, DeletesOnlyUpdaterFoldersThatAreRealFoldersOfNoNewerVersion) {
     EXPECT_TRUE(fs::exists(root / "kept-target" / "inner" / "setup.bin"));
 }
 
+// The temporary folder is shared: a folder of the same name made by another user is
+// theirs, and a link by that name is never followed, whoever runs the clean-up.
+TEST(Cleanup, DeletesOnlyUpdaterFoldersTheUserOwns) {
+    constexpr UserId nobody = 65534;
+    TempFolder temp;
+    const auto& root = temp.path();
+    const auto mine = root / "PNJ Veltra-2.8.0-updater-mine";
+    const auto theirs = root / "PNJ Veltra-2.8.0-updater-theirs";
+    const auto link = root / "PNJ Veltra-2.8.0-updater-link";
+    for (const auto& folder : {mine, theirs, root / "their-target"}) {
+        fs::create_directories(folder / "inner");
+        write_file(folder / "inner" / "setup.bin", "x");
+    }
+    fs::create_directory_symlink(root / "their-target", link);
+    if (::chown(theirs.c_str(), nobody, nobody) != 0 || ::lchown(link.c_str(), nobody, nobody) != 0 ||
+        ::chown((root / "their-target").c_str(), nobody, nobody) != 0) {
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    }
+    const auto running = *parse_semantic_version("2.9.0");
+
+    remove_stale_updater_folders(root, "PNJ Veltra", running, current_user_id());
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(theirs / "inner" / "setup.bin"));
+
+    // The same clean-up run for the other user: now only their real folder goes.
+    remove_stale_updater_folders(root, "PNJ Veltra", running, nobody);
+    EXPECT_FALSE(fs::exists(theirs));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(root / "their-target" / "inner" / "setup.bin"));
+}
+
 TEST(Cleanup, MissingTemporaryFolderIsIgnored) {
     TempFolder temp;
-    remove_stale_updater_folders(temp.path() / "gone", "PNJ Veltra", *parse_semantic_version("2.9.0"));
+    remove_stale_updater_folders(temp.path() / "gone", "PNJ Veltra", *parse_semantic_version("2.9.0"), current_user_id());
 }
 
 TEST(Cleanup, DeletesTheLegacyUpdateFilesAndNothingElse) {

@@ -179,7 +179,13 @@ INSTANTIATE_TEST_SUITE_P(UpdateClient, FeedAnswers,
                                            FeedAnswer{"NotFound", 404, "", true},
                                            FeedAnswer{"NoContent", 204, "", false},
                                            FeedAnswer{"NotJson", 200, "<html>", true},
-                                           FeedAnswer{"TruncatedJson", 200, R"({"version": "3.0.)", true}),
+                                           FeedAnswer{"TruncatedJson", 200, R"({"version": "3.0.)", true},
+                                           // A newer version beside a member nested 150 000 levels deep,
+                                           // well under the size cap.
+                                           FeedAnswer{"NestedTooDeep", 200,
+                                                      R"({"version": "3.0.0", "url": "https://f/a", "signature": "c2ln", "extra": )" +
+                                                          std::string(150'000, '[') + std::string(150'000, ']') + "}",
+                                                      true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(UpdateClient, DownloadOutsideTheSuccessRangeFailsWithItsStatus) {

@@ -216,6 +216,34 @@ TEST_F(UpdateTask, FailedSwapIsAnnouncedAsNotInstalledAndKeepsTheExecutable) {
     EXPECT_FALSE(fs::exists(new_executable_path(executable)));
 }
 
+// The executable may be hundreds of megabytes: the bytes checked and written are the
+// response body itself, never a second copy of it.
+TEST_F(UpdateTask, WritesTheDownloadedBodyItselfNotACopyOfIt) {
+    FakeFeed feed;
+    feed.serve(feed_url, 200, manifest("3.0.0", trusted_signature).dump());
+    const Fetch feed_fetch = feed.fetch();
+    const char* body_bytes = nullptr;
+    effects.fetch = [&](const FetchRequest& request) -> std::expected<FetchResponse, std::string> {
+        if (request.url != download_url) {
+            return feed_fetch(request);
+        }
+        std::expected<FetchResponse, std::string> answer = FetchResponse{200, new_build};
+        body_bytes = answer->body.data();
+        return answer;
+    };
+    const auto real_write = effects.files.write_file;
+    const void* written_bytes = nullptr;
+    effects.files.write_file = [&](const fs::path& path, std::span<const std::uint8_t> bytes, fs::perms perms) {
+        written_bytes = bytes.data();
+        return real_write(path, bytes, perms);
+    };
+
+    EXPECT_EQ(run_update_task(config, effects, announcements.callback()), UpdateOutcome::installed);
+
+    EXPECT_EQ(written_bytes, static_cast<const void*>(body_bytes));
+    EXPECT_EQ(read_file(executable), new_build);
+}
+
 TEST_F(UpdateTask, InstallJobThatDiesAnnouncesNothing) {
     effects.files.write_file = [](const fs::path&, std::span<const std::uint8_t>, fs::perms) -> std::expected<void, std::string> {
         throw std::bad_alloc();
@@ -309,6 +337,42 @@ TEST_F(UpdateTask, InstallsOverHttpSendingItsUserAgentAndAcceptedTypes) {
     std::lock_guard lock(seen_mutex);
     EXPECT_EQ(seen, (std::vector<std::string>{"feed PNJVeltra/2.9.0 (maker.test) | application/json",
                                               "file PNJVeltra/2.9.0 (maker.test) | application/octet-stream"}));
+}
+
+// Release hosts answer with redirects: the feed and the download follow up to five.
+TEST_F(UpdateTask, FollowsAFewRedirectsOfTheFeedAndTheDownload) {
+    struct Case {
+        int download_hops;
+        UpdateOutcome outcome;
+    };
+    for (const auto& c : {Case{5, UpdateOutcome::installed}, Case{6, UpdateOutcome::download_rejected}}) {
+        SCOPED_TRACE(c.download_hops);
+        write_file(executable, "old build");
+        pnj::testing::LoopbackServer server;
+        server.http.Get("/pnj/latest.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/mirror/latest.json");
+        });
+        server.http.Get("/mirror/latest.json", [&](const httplib::Request&, httplib::Response& response) {
+            auto value = manifest("3.0.0", trusted_signature);
+            value["executables"]["linux-x86_64"]["url"] = server.url("/files/" + std::to_string(c.download_hops));
+            response.set_content(value.dump(), "application/json");
+        });
+        server.http.Get(R"(/files/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            const int left = std::stoi(request.matches[1].str());
+            if (left == 0) {
+                response.set_content(new_build, "application/octet-stream");
+            } else {
+                response.set_redirect("/files/" + std::to_string(left - 1));
+            }
+        });
+        server.start();
+        config.feed_url = server.url("/pnj/latest.json");
+        net::HttpClient client(net::default_client_options());
+        effects.fetch = http_fetch(client);
+
+        EXPECT_EQ(run_update_task(config, effects, announcements.callback()), c.outcome);
+        EXPECT_EQ(read_file(executable), c.outcome == UpdateOutcome::installed ? new_build : "old build");
+    }
 }
 
 TEST(UpdateTaskConfig, DefaultsComeFromTheBuildAndThisSystem) {
