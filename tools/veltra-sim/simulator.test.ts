@@ -242,6 +242,35 @@ describe('update feed', () => {
     expect((await get('files/other.exe')).status).toBe(404);
   });
 
+  it('redirects a file to where its rule points, as a chain or a loop', async () => {
+    await sim.putFile('mirror.bin', 'mirrored');
+    await sim.setFaults({ rules: [{ kind: 'redirect', location: '/files/mirror.bin', pathPrefix: '/files/app.bin' }] });
+    const moved = await get('files/app.bin', { redirect: 'manual' });
+    expect(moved.status).toBe(302);
+    expect(moved.headers.get('location')).toBe('/files/mirror.bin');
+    expect(await (await get('files/app.bin')).text()).toBe('mirrored');
+
+    await sim.setFaults({ rules: [{ kind: 'redirect', location: '/files/mirror.bin', pathPrefix: '/files/', next: 3 }] });
+    for (let hop = 0; hop < 3; hop++) expect((await get('files/mirror.bin', { redirect: 'manual' })).status).toBe(302);
+    expect(await (await get('files/mirror.bin', { redirect: 'manual' })).text()).toBe('mirrored');
+
+    await sim.setFaults({ rules: [{ kind: 'redirect', location: '/files/mirror.bin', pathPrefix: '/files/' }] });
+    for (let hop = 0; hop < 10; hop++) {
+      const again = await get('files/mirror.bin', { redirect: 'manual' });
+      expect([again.status, again.headers.get('location')]).toEqual([302, '/files/mirror.bin']);
+    }
+  });
+
+  it('serves the manifest with one more member nested far past any stack', async () => {
+    await sim.setUpdateManifest('{"version":"99.0.0","pub_date":"2026-02-01T00:00:00Z"}');
+    await sim.setFaults({ rules: [{ kind: 'deepNesting', pathPrefix: '/pnj/' }] });
+    const response = await get('pnj/latest.json');
+    const text = await response.text();
+    expect(response.status).toBe(200);
+    expect(response.headers.get('content-type')).toBe('application/json');
+    expect(text).toBe(`{"version":"99.0.0","pub_date":"2026-02-01T00:00:00Z","nested":${'['.repeat(150_000)}${']'.repeat(150_000)}}`);
+  });
+
   it('serves a download page', async () => {
     const response = await get('tools/pnj');
     expect(response.headers.get('content-type')).toContain('text/html');

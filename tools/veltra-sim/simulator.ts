@@ -13,7 +13,8 @@ export type FaultKind =
   | 'oversized'
   | 'oversizedChunked'
   | 'redirect'
-  | 'slowBody';
+  | 'slowBody'
+  | 'deepNesting';
 
 export interface FaultRule {
   kind: FaultKind;
@@ -29,6 +30,10 @@ export interface FaultRule {
   pathPrefix?: string;
   /** Only requests about these NPCs (look lookup, look renderer, portrait cache). */
   npcIds?: number[];
+  /** Where a "redirect" points: a path or a whole URL (default "/tools/pnj"). */
+  location?: string;
+  /** Levels of the member a "deepNesting" adds (default 150000, about 300 KB). */
+  depth?: number;
 }
 
 export interface Faults {

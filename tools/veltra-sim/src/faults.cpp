@@ -7,7 +7,7 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kKindNames = {{
+constexpr std::array<std::pair<std::string_view, FaultKind>, 10> kKindNames = {{
     {"status", FaultKind::Status},
     {"hang", FaultKind::Hang},
     {"truncate", FaultKind::Truncate},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kKindNames = {{
     {"oversizedChunked", FaultKind::OversizedChunked},
     {"redirect", FaultKind::Redirect},
     {"slowBody", FaultKind::SlowBody},
+    {"deepNesting", FaultKind::DeepNesting},
 }};
 
 std::expected<std::int64_t, std::string> integerMember(const Json &object, const char *key, std::int64_t min,
@@ -52,6 +53,16 @@ std::expected<FaultRule, std::string> parseRule(const Json &json) {
       if (!value.is_number() || value.get<double>() < 0 || value.get<double>() > 1)
         return std::unexpected("rate must be a number from 0 to 1");
       rule.rate = value.get<double>();
+    } else if (key == "location") {
+      // It goes out as a header value.
+      if (!value.is_string() || value.get<std::string>().empty() ||
+          value.get<std::string>().find_first_of("\r\n") != std::string::npos)
+        return std::unexpected("location must be a text of one line");
+      rule.location = value.get<std::string>();
+    } else if (key == "depth") {
+      const auto n = integerMember(json, "depth", 1, 10'000'000);
+      if (!n) return std::unexpected(n.error());
+      rule.depth = static_cast<int>(*n);
     } else if (key == "pathPrefix") {
       if (!value.is_string()) return std::unexpected("pathPrefix must be a text");
       rule.pathPrefix = value.get<std::string>();
@@ -118,7 +129,9 @@ Json faultsToJson(const Faults &faults) {
   Json rules = Json::array();
   for (const auto &r : faults.rules) {
     const auto name = std::ranges::find(kKindNames, r.kind, &std::pair<std::string_view, FaultKind>::second)->first;
-    Json rule{{"kind", name}, {"status", r.status}, {"ms", r.ms}, {"pathPrefix", r.pathPrefix}, {"npcIds", r.npcIds}};
+    Json rule{{"kind", name},         {"status", r.status}, {"ms", r.ms},
+              {"location", r.location}, {"depth", r.depth},   {"pathPrefix", r.pathPrefix},
+              {"npcIds", r.npcIds}};
     rule["next"] = r.next ? Json(*r.next) : Json(nullptr);
     rule["rate"] = r.rate ? Json(*r.rate) : Json(nullptr);
     rules.push_back(std::move(rule));
@@ -153,6 +166,18 @@ std::string badShapeBody(std::string_view kind) {
   if (kind == "npcs" || kind == "quest-objectives" || kind == "subareas" || kind == "areas" || kind == "hints")
     return R"({"total":"many","limit":50,"skip":0,"data":{"0":{}}})";
   return "[]";
+}
+
+std::string withDeepMember(std::string_view body, int depth) {
+  std::string deep(static_cast<std::size_t>(depth), '[');
+  deep.append(static_cast<std::size_t>(depth), ']');
+  const auto document = Json::parse(body, nullptr, false);
+  if (document.is_discarded() || !document.is_object()) return deep;
+  std::string nested(body.substr(0, body.rfind('}')));
+  nested += document.empty() ? "\"nested\":" : ",\"nested\":";
+  nested += deep;
+  nested += '}';
+  return nested;
 }
 
 } // namespace sim

@@ -21,14 +21,21 @@ enum class FaultKind {
   BadShape,         // 200 with JSON of the wrong shape for the route
   Oversized,        // a picture over 2 MiB with its Content-Length
   OversizedChunked, // the same picture sent chunked, without a length
-  Redirect,         // 302 to the download page
+  Redirect,         // 302 to `location` (by default the download page)
   SlowBody,         // the normal body, trickled out over `ms`
+  DeepNesting,      // the normal JSON answer with one more member nested `depth` levels deep
 };
+
+inline constexpr std::string_view kDefaultRedirectLocation = "/tools/pnj";
+// 300 KB of brackets: far under any size cap, far past any stack.
+inline constexpr int kDefaultNestingDepth = 150'000;
 
 struct FaultRule {
   FaultKind kind = FaultKind::Status;
   int status = 503;
   int ms = 0;
+  std::string location{kDefaultRedirectLocation}; // where a redirect points: a path or a whole URL
+  int depth = kDefaultNestingDepth;                // levels of a deepNesting member
   std::optional<std::int64_t> next; // uses left; none: every matching request
   std::optional<double> rate;       // chance per matching request; none: always
   std::string pathPrefix;           // empty: every path
@@ -46,7 +53,9 @@ struct Faults {
 // Reads a fault document:
 // {"latencyMs":20, "failStatus":503, "failNext":3, "failRate":0.1, "failPathPrefix":"/npcs",
 //  "hugeTotals":true, "totals":{"npcs":75000}, "version":"1.0.4",
-//  "rules":[{"kind":"hang","ms":20000,"next":1,"pathPrefix":"/hints","npcIds":[12]}]}
+//  "rules":[{"kind":"hang","ms":20000,"next":1,"pathPrefix":"/hints","npcIds":[12]},
+//           {"kind":"redirect","location":"/files/mirror","pathPrefix":"/files/app"},
+//           {"kind":"deepNesting","depth":150000,"pathPrefix":"/pnj/"}]}
 // The fail* members are a shorthand for one "status" rule.
 std::expected<Faults, std::string> parseFaults(const Json &document);
 
@@ -63,5 +72,10 @@ std::int64_t announcedTotal(const Faults &faults, std::string_view endpoint, std
 
 // A body of the wrong shape for the kind of route (see pathKind).
 std::string badShapeBody(std::string_view kind);
+
+// `body` with one more member, "nested", holding arrays nested `depth` levels deep, when
+// it is a JSON object; otherwise those arrays alone. Built as text: the simulator never
+// holds the deep value as a document.
+std::string withDeepMember(std::string_view body, int depth);
 
 } // namespace sim

@@ -123,9 +123,14 @@ void Simulator::serve(const httplib::Request &req, httplib::Response &res, const
     setJson(res, 200, badShapeBody(pathKind(req.method, req.path)));
     return;
   case FaultKind::Redirect:
-    res.set_redirect("/tools/pnj", 302);
-    res.set_content("<a href=\"/tools/pnj\">moved</a>", "text/html");
+    res.set_redirect(fault.location, 302);
+    res.set_content("<a href=\"" + fault.location + "\">moved</a>", "text/html");
     return;
+  case FaultKind::DeepNesting: {
+    const auto answer = produce(req, scenario.faults);
+    setJson(res, answer.status, withDeepMember(answer.body, fault.depth));
+    return;
+  }
   case FaultKind::Oversized:
     res.status = 200;
     res.set_content(oversizedPicture(), "image/png");

@@ -30,6 +30,20 @@ TEST(ParseFaults, ReadsEveryMember) {
   EXPECT_FALSE(f.rules[1].next.has_value());
 }
 
+TEST(ParseFaults, ReadsWhereARedirectPointsAndHowDeepANestingGoes) {
+  const auto f = parsed(R"({"rules":[{"kind":"redirect","location":"/files/mirror","pathPrefix":"/files/app"},
+    {"kind":"deepNesting","depth":200000},{"kind":"redirect"},{"kind":"deepNesting"}]})");
+  ASSERT_EQ(f.rules.size(), 4u);
+  EXPECT_EQ(f.rules[0].location, "/files/mirror");
+  EXPECT_EQ(f.rules[1].kind, FaultKind::DeepNesting);
+  EXPECT_EQ(f.rules[1].depth, 200000);
+  EXPECT_EQ(f.rules[2].location, "/tools/pnj");
+  EXPECT_EQ(f.rules[3].depth, kDefaultNestingDepth);
+  const auto shown = faultsToJson(f)["rules"];
+  EXPECT_EQ(shown[0]["location"], "/files/mirror");
+  EXPECT_EQ(shown[1]["depth"], 200000);
+}
+
 TEST(ParseFaults, TurnsTheFailShorthandIntoAFirstStatusRule) {
   const auto f = parsed(R"({"rules":[{"kind":"html"}],"failStatus":500,"failNext":3,"failPathPrefix":"/npcs"})");
   ASSERT_EQ(f.rules.size(), 2u);
@@ -64,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseFaultsRejects,
                                            R"({"rules":[{"kind":"status","next":-1}]})",
                                            R"({"rules":[{"kind":"status","npcIds":["1"]}]})",
                                            R"({"rules":[{"kind":"status","when":"now"}]})", R"({"failRate":2})",
-                                           R"({"totals":{"npcs":-5}})", R"({"hugeTotals":1})"));
+                                           R"({"totals":{"npcs":-5}})", R"({"hugeTotals":1})",
+                                           R"({"rules":[{"kind":"redirect","location":""}]})",
+                                           R"({"rules":[{"kind":"redirect","location":"/a\r\nSet-Cookie: x"}]})",
+                                           R"({"rules":[{"kind":"deepNesting","depth":0}]})"));
 
 TEST(TakeFault, UsesUpNextCountsExactly) {
   Rng rng(1);
@@ -154,6 +171,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadShapeCase{"npc", [](const Json &j) { return !j["look"].is_string(); }},
         BadShapeCase{"portraitCache", [](const Json &j) { return j.is_array(); }}),
     [](const auto &info) { return std::string(info.param.kind); });
+
+struct DeepMemberCase {
+  const char *name;
+  std::string body;
+  std::string expected;
+};
+
+class DeepMember : public ::testing::TestWithParam<DeepMemberCase> {};
+
+TEST_P(DeepMember, KeepsTheAnswerAndAddsOneDeepMember) {
+  EXPECT_EQ(withDeepMember(GetParam().body, 3), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, DeepMember,
+    ::testing::Values(DeepMemberCase{"object", "{\n  \"version\": \"99.0.0\"\n}", "{\n  \"version\": \"99.0.0\"\n,\"nested\":[[[]]]}"},
+                      DeepMemberCase{"emptyObject", "{}", R"({"nested":[[[]]]})"},
+                      DeepMemberCase{"text", R"("1.0.3")", "[[[]]]"},
+                      DeepMemberCase{"notJson", "<html>", "[[[]]]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DeepMember, DefaultDepthIsFarPastAnyStackButFarUnderAMebibyte) {
+  const auto body = withDeepMember(R"({"version":"99.0.0"})", kDefaultNestingDepth);
+  EXPECT_GT(body.size(), 250'000u);
+  EXPECT_LT(body.size(), 1u << 20);
+  EXPECT_EQ(Json::parse(body, nullptr, false).is_discarded(), false);
+}
 
 } // namespace
 } // namespace sim
