@@ -1,8 +1,9 @@
-import { isJsonInteger, isPlainObject } from './catalog';
+import { isJsonInteger, isPlainObject, normalizeZero } from './catalog';
 
 /**
  * The checks applied to each record the game-data API sends. A record that fails
- * is dropped alone (the checker gives null); the rest of its page is kept.
+ * is dropped alone (the checker gives null); the rest of its page is kept. Whole numbers
+ * are kept with -0 made 0, as the stored catalog will read them back.
  */
 
 /** A names object as the API sends it: any keys, or nothing at all. */
@@ -55,7 +56,7 @@ function namesField(value: unknown): ApiNames | typeof INVALID {
 
 function optionalInteger(value: unknown): number | null | typeof INVALID {
   if (value === undefined || value === null) return null;
-  return isJsonInteger(value) ? value : INVALID;
+  return isJsonInteger(value) ? normalizeZero(value) : INVALID;
 }
 
 export function checkNpcRecord(raw: unknown): NpcRecord | null {
@@ -70,8 +71,13 @@ function checkObjectiveMap(value: unknown): ObjectiveMap | null | typeof INVALID
   if (value === undefined || value === null) return null;
   if (!isPlainObject(value)) return INVALID;
   const { posX, posY, subAreaId, worldMap } = value;
-  if (![posX, posY, subAreaId, worldMap].every(isJsonInteger)) return INVALID;
-  return { posX, posY, subAreaId, worldMap } as ObjectiveMap;
+  if (!isJsonInteger(posX) || !isJsonInteger(posY) || !isJsonInteger(subAreaId) || !isJsonInteger(worldMap)) return INVALID;
+  return {
+    posX: normalizeZero(posX),
+    posY: normalizeZero(posY),
+    subAreaId: normalizeZero(subAreaId),
+    worldMap: normalizeZero(worldMap),
+  };
 }
 
 export function checkObjectiveRecord(raw: unknown): ObjectiveRecord | null {
@@ -80,7 +86,7 @@ export function checkObjectiveRecord(raw: unknown): ObjectiveRecord | null {
   const map = checkObjectiveMap(raw.map);
   const npcId = isPlainObject(raw.parameters) ? raw.parameters.parameter0 : undefined;
   if (mapId === INVALID || map === INVALID || !isJsonInteger(npcId)) return null;
-  return { mapId, npcId, map };
+  return { mapId, npcId: normalizeZero(npcId), map };
 }
 
 export function checkSubAreaRecord(raw: unknown): SubAreaRecord | null {
@@ -90,7 +96,7 @@ export function checkSubAreaRecord(raw: unknown): SubAreaRecord | null {
   const name = namesField(raw.name);
   if (!isJsonInteger(id) || !isJsonInteger(areaId)) return null;
   if (associatedZaapMapId === INVALID || name === INVALID) return null;
-  return { id, areaId, associatedZaapMapId, name };
+  return { id: normalizeZero(id), areaId: normalizeZero(areaId), associatedZaapMapId, name };
 }
 
 export function checkAreaRecord(raw: unknown): AreaRecord | null {
@@ -98,14 +104,21 @@ export function checkAreaRecord(raw: unknown): AreaRecord | null {
   const { id } = raw;
   const name = namesField(raw.name);
   if (!isJsonInteger(id) || name === INVALID) return null;
-  return { id, name };
+  return { id: normalizeZero(id), name };
 }
 
 export function checkHintRecord(raw: unknown): HintRecord | null {
   if (!isPlainObject(raw)) return null;
   const { x, y, mapId, subareaId, worldMapId } = raw;
-  if (![x, y, mapId, subareaId, worldMapId].every(isJsonInteger)) return null;
-  return { x, y, mapId, subareaId, worldMapId } as HintRecord;
+  if (!isJsonInteger(x) || !isJsonInteger(y) || !isJsonInteger(mapId)) return null;
+  if (!isJsonInteger(subareaId) || !isJsonInteger(worldMapId)) return null;
+  return {
+    x: normalizeZero(x),
+    y: normalizeZero(y),
+    mapId: normalizeZero(mapId),
+    subareaId: normalizeZero(subareaId),
+    worldMapId: normalizeZero(worldMapId),
+  };
 }
 
 /** The records of one endpoint that pass their check, in their original order. */

@@ -1,5 +1,9 @@
+import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
+import { checkAreaRecord, checkHintRecord, checkNpcRecord, checkObjectiveRecord, checkSubAreaRecord } from './apiRecords';
 import { buildCatalog, type EndpointLists } from './buildCatalog';
+import { isPlainObject, validateCatalog } from './catalog';
+import { edgeNumber, edgeText, edgeValue, nearRecord } from './testing/extremes';
 
 const NOW = new Date(Date.UTC(2026, 2, 1, 18, 4, 9, 512));
 
@@ -160,11 +164,94 @@ describe('buildCatalog records that fail their check are dropped alone', () => {
 });
 
 describe('buildCatalog document', () => {
+  // Found by the round-trip property below: the page held -0 where the stored catalog reads back 0.
+  test('keeps -0 from the API as 0, as the stored catalog reads it back', () => {
+    const catalog = buildCatalog(
+      lists({
+        npcs: [npc(1)],
+        objectives: [objective(1, 5, { posX: -0, posY: -0, subAreaId: -0, worldMap: -0 })],
+        subAreas: [{ id: -0, areaId: -0, associatedZaapMapId: -0 }],
+        areas: [{ id: -0 }],
+        zaaps: [{ x: -0, y: -0, mapId: -0, subareaId: -0, worldMapId: -0 }],
+      }),
+      'v',
+      NOW,
+    );
+    expect(JSON.parse(JSON.stringify(catalog))).toEqual(catalog);
+  });
+
   test.each([
     [NOW, '2026-03-01T18:04:09.512Z'],
     [new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 0)), '2026-01-02T03:04:05.000Z'],
   ])('writes format 1, the version and fetchedAt with milliseconds', (now, fetchedAt) => {
     const catalog = buildCatalog(lists({}), '2.71.3', now);
     expect(catalog).toEqual({ format: 1, version: '2.71.3', fetchedAt, npcs: [], zaaps: [], subAreas: [], areas: [] });
+  });
+});
+
+describe('buildCatalog and the record checks: properties at the extremes', () => {
+  // Mostly small ids, so that records meet one another (objectives their NPCs, hints their keys).
+  const integer = fc.oneof({ weight: 8, arbitrary: fc.integer({ min: -2, max: 12 }) }, { weight: 1, arbitrary: edgeNumber });
+  const npcId = fc.oneof({ weight: 4, arbitrary: fc.integer({ min: 1, max: 3 }) }, { weight: 1, arbitrary: integer });
+  const apiNames = fc.oneof(
+    { weight: 1, arbitrary: fc.constant(null) },
+    { weight: 4, arbitrary: nearRecord({ fr: edgeText, en: edgeText, de: fc.string(), es: fc.string(), pt: edgeText, it: fc.string() }) },
+  );
+  const records = {
+    npcs: nearRecord({ id: npcId, name: apiNames }),
+    objectives: nearRecord({
+      id: integer,
+      mapId: integer,
+      parameters: nearRecord({ parameter0: npcId }),
+      map: nearRecord({ posX: integer, posY: integer, subAreaId: integer, worldMap: integer }),
+    }),
+    subAreas: nearRecord({ id: integer, areaId: integer, associatedZaapMapId: integer, name: apiNames }),
+    areas: nearRecord({ id: integer, name: apiNames }),
+    zaaps: nearRecord({ id: integer, x: integer, y: integer, mapId: integer, subareaId: integer, worldMapId: integer }),
+  };
+  const listOf = (record: fc.Arbitrary<unknown>) =>
+    fc.array(fc.oneof({ weight: 6, arbitrary: record }, { weight: 1, arbitrary: edgeValue }), { maxLength: 8 });
+  const endpointLists: fc.Arbitrary<EndpointLists> = fc.record({
+    npcs: listOf(records.npcs),
+    objectives: listOf(records.objectives),
+    subAreas: listOf(records.subAreas),
+    areas: listOf(records.areas),
+    zaaps: listOf(records.zaaps),
+  });
+  const checks = [checkNpcRecord, checkObjectiveRecord, checkSubAreaRecord, checkAreaRecord, checkHintRecord];
+
+  test('every check gives null or a record of whole numbers within ±(2^53 − 1) and objects, whatever it is given', () => {
+    fc.assert(
+      fc.property(fc.oneof(edgeValue, ...Object.values(records)), (raw) => {
+        for (const check of checks) {
+          const record = check(raw);
+          if (record === null) continue;
+          for (const value of Object.values(record)) {
+            expect(value === null || isPlainObject(value) || Number.isSafeInteger(value)).toBe(true);
+          }
+        }
+      }),
+      { numRuns: 400 },
+    );
+  });
+
+  test('builds a catalog the stored-catalog check accepts as it is, also after the JSON round trip of storage', () => {
+    fc.assert(
+      fc.property(endpointLists, (lists) => {
+        const catalog = buildCatalog(lists, 'v1', NOW);
+        expect(validateCatalog(catalog)).toEqual(catalog);
+        expect(validateCatalog(JSON.parse(JSON.stringify(catalog)))).toEqual(catalog);
+        expect(catalog.npcs.every((npc) => npc.positions.length <= 6)).toBe(true);
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  test('the generated lists keep records of every endpoint, positions included', () => {
+    const built = fc.sample(endpointLists, { numRuns: 200, seed: 7 }).map((lists) => buildCatalog(lists, 'v1', NOW));
+    const kept = (pick: (catalog: ReturnType<typeof buildCatalog>) => number) => built.reduce((sum, catalog) => sum + pick(catalog), 0);
+    expect(kept((catalog) => catalog.npcs.length)).toBeGreaterThan(100);
+    expect(kept((catalog) => catalog.npcs.reduce((sum, npc) => sum + npc.positions.length, 0))).toBeGreaterThan(20);
+    expect(kept((catalog) => catalog.zaaps.length + catalog.subAreas.length + catalog.areas.length)).toBeGreaterThan(300);
   });
 });

@@ -1,6 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
 import { validateCatalog } from './catalog';
+import { deeplyNested, edgeKey, edgeNumber, edgeText, edgeValue } from './testing/extremes';
 import { sampleCatalog } from './testing/fixtures';
 
 type Doc = Record<string, any>;
@@ -73,6 +74,28 @@ describe('validateCatalog', () => {
     expect(validateCatalog(doc)).toEqual(sampleCatalog());
   });
 
+  // Found by the round-trip property below: the page held -0 where the stored JSON reads back 0.
+  test('reads -0 as 0, as the document\'s JSON text reads back', () => {
+    const doc = documentWith((d) => {
+      d.npcs[0].positions[0] = { x: -0, y: -0, mapId: -0, worldMap: -0, subAreaId: -0 };
+      d.subAreas[0] = { ...d.subAreas[0], id: -0, areaId: -0, zaapMapId: -0 };
+      d.areas[0].id = -0;
+    });
+    const accepted = validateCatalog(doc);
+    expect(accepted).not.toBeNull();
+    expect(JSON.parse(JSON.stringify(accepted))).toEqual(accepted);
+  });
+
+  test.each<[string, (doc: Doc) => void]>([
+    ['a name holding lone surrogates', (doc) => (doc.npcs[0].names.fr = '\ud800É\udc00')],
+    ['keys that name inherited members', (doc) => Object.assign(doc.npcs[0], JSON.parse('{"__proto__": 1, "constructor": 2}'))],
+    ['an unknown member nested 10,000 deep', (doc) => (doc.npcs[0].note = deeplyNested(10_000))],
+  ])('accepts %s, keeping only the known members', (_, change) => {
+    const accepted = validateCatalog(documentWith(change));
+    expect(accepted).not.toBeNull();
+    expect(Object.keys(accepted!.npcs[0])).toEqual(['id', 'names', 'positions']);
+  });
+
   test('returns a copy, so later changes to the input do not reach it', () => {
     const doc = documentWith(() => undefined);
     const accepted = validateCatalog(doc);
@@ -86,10 +109,17 @@ const jsonInteger = fc.oneof(
   { weight: 60, arbitrary: fc.integer({ min: -5, max: 5 }) },
   { weight: 6, arbitrary: fc.maxSafeInteger() },
   { weight: 1, arbitrary: fc.constantFrom(0.5, '1', 2 ** 53) },
+  { weight: 1, arbitrary: edgeNumber },
 );
-const text = fc.oneof({ weight: 60, arbitrary: fc.string({ maxLength: 4 }) }, { weight: 1, arbitrary: fc.constant(null) });
+const text = fc.oneof(
+  { weight: 50, arbitrary: fc.string({ maxLength: 4 }) },
+  { weight: 10, arbitrary: edgeText },
+  { weight: 1, arbitrary: fc.constant(null) },
+);
 const npcId = fc.oneof({ weight: 30, arbitrary: fc.integer({ min: 1, max: 9 }) }, jsonInteger);
-const extraKeys = fc.dictionary(fc.constantFrom('comment', 'note', 'it', '__proto__'), fc.jsonValue(), { maxKeys: 2 });
+const extraKeys = fc.dictionary(fc.oneof(fc.constantFrom('comment', 'note', 'it'), edgeKey), fc.oneof(fc.jsonValue(), edgeValue), {
+  maxKeys: 2,
+});
 /** Now and then drops one required key, so that missing keys are tried too. */
 function sometimesWithout<T extends object>(arbitrary: fc.Arbitrary<T>, key: keyof T): fc.Arbitrary<Partial<T>> {
   return fc.tuple(arbitrary, fc.integer({ min: 0, max: 39 })).map(([record, dice]) => {

@@ -52,6 +52,11 @@ export function isJsonInteger(value: unknown): value is number {
   return typeof value === 'number' && Number.isSafeInteger(value);
 }
 
+/** -0 made 0, so that the page holds what a document's JSON text reads back as. */
+export function normalizeZero(value: number): number {
+  return value === 0 ? 0 : value;
+}
+
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
@@ -70,8 +75,15 @@ function readNames(value: unknown): LocalizedNames | null {
 function readPosition(value: unknown): MapPosition | null {
   if (!isPlainObject(value)) return null;
   const { x, y, mapId, worldMap, subAreaId } = value;
-  if (![x, y, mapId, worldMap, subAreaId].every(isJsonInteger)) return null;
-  return { x, y, mapId, worldMap, subAreaId } as MapPosition;
+  if (!isJsonInteger(x) || !isJsonInteger(y) || !isJsonInteger(mapId)) return null;
+  if (!isJsonInteger(worldMap) || !isJsonInteger(subAreaId)) return null;
+  return {
+    x: normalizeZero(x),
+    y: normalizeZero(y),
+    mapId: normalizeZero(mapId),
+    worldMap: normalizeZero(worldMap),
+    subAreaId: normalizeZero(subAreaId),
+  };
 }
 
 function readNpc(value: unknown): CatalogNpc | null {
@@ -91,7 +103,12 @@ function readSubArea(value: unknown): CatalogSubArea | null {
   if (zaapMapId !== null && !isJsonInteger(zaapMapId)) return null;
   const name = readNames(value.name);
   if (name === null) return null;
-  return { id, areaId, zaapMapId, name };
+  return {
+    id: normalizeZero(id),
+    areaId: normalizeZero(areaId),
+    zaapMapId: zaapMapId === null ? null : normalizeZero(zaapMapId),
+    name,
+  };
 }
 
 function readArea(value: unknown): CatalogArea | null {
@@ -100,7 +117,7 @@ function readArea(value: unknown): CatalogArea | null {
   if (!isJsonInteger(id)) return null;
   const name = readNames(value.name);
   if (name === null) return null;
-  return { id, name };
+  return { id: normalizeZero(id), name };
 }
 
 /** Every element must pass: one bad record rejects the whole list. */

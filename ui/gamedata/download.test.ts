@@ -1,7 +1,9 @@
+import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { validateCatalog } from './catalog';
-import { downloadCatalog, ENDPOINTS, pageUrl, planPages, type EndpointKey } from './download';
+import { downloadCatalog, ENDPOINTS, PAGE_CAP, pageUrl, planPages, type EndpointKey } from './download';
 import { VeltraDbError, veltraDbReasonOf } from './request';
+import { edgeNumber } from './testing/extremes';
 import { FAKE_BASE, fakeApi, type FakeApiOptions } from './testing/fakeApi';
 
 const NOW = new Date(Date.UTC(2026, 2, 1, 18, 4, 9, 512));
@@ -97,6 +99,48 @@ describe('planPages', () => {
       { endpoint: 'npcs', offset: 100 },
       { endpoint: 'subAreas', offset: 50 },
     ]);
+  });
+});
+
+describe('page accounting: properties at the extremes', () => {
+  const total = fc.oneof(fc.integer({ min: 0, max: 80_000 }), fc.maxSafeInteger(), edgeNumber);
+  const totals = fc.record({ npcs: total, objectives: total, subAreas: total, areas: total, zaaps: total });
+
+  test('lists pages only within the cap, each below its total, one per counted page after the first ones', () => {
+    fc.assert(
+      fc.property(totals, (announced) => {
+        const plan = planPages(announced);
+        if (!plan.withinCap) return;
+        expect(plan.countedPages).toBeLessThanOrEqual(PAGE_CAP);
+        expect(plan.pages).toHaveLength(plan.countedPages - ENDPOINTS.length);
+        for (const { endpoint, offset } of plan.pages) {
+          expect(offset % 50 === 0 && offset > 0 && offset < announced[endpoint]).toBe(true);
+        }
+      }),
+      { numRuns: 500 },
+    );
+  });
+
+  test('a first page announcing any total gives its records, the pages error or a shape error', async () => {
+    await fc.assert(
+      fc.asyncProperty(fc.oneof(fc.integer({ min: 0, max: 300 }), fc.integer({ min: 0, max: 2 ** 53 - 1 }), edgeNumber), async (npcs) => {
+        const { catalog, error, api } = await download({ totals: totalsOf(npcs, 0, 0, 0, 0) });
+        if (!Number.isSafeInteger(npcs) || npcs < 0) {
+          expect(veltraDbReasonOf(error)).toBeNull();
+          expect((error as Error).message).toMatch(/^unexpected page shape/);
+          return;
+        }
+        const counted = 4 + Math.max(1, Math.ceil(npcs / 50));
+        if (counted > PAGE_CAP) {
+          expect(veltraDbReasonOf(error)).toEqual({ kind: 'pages', pages: counted });
+          expect(api.requested).toHaveLength(6);
+          return;
+        }
+        expect(error).toBeUndefined();
+        expect(catalog?.npcs).toHaveLength(npcs);
+      }),
+      { numRuns: 60 },
+    );
   });
 });
 

@@ -1,5 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it, test } from 'vitest';
+import { edgeKey, edgeNumber, edgeText, edgeValue } from '../gamedata/testing/extremes';
 import { normalizeHexColor, repairSettings, type Settings } from './document';
 import type { Language } from './language';
 
@@ -314,6 +315,16 @@ describe('repairSettings: keyed records', () => {
     expect(Object.keys(repaired.zaapOn)).toEqual(['7', '__proto__']);
     expect(JSON.parse(JSON.stringify(repaired)).zaapOn).toEqual(JSON.parse('{"7": false, "__proto__": true}'));
   });
+
+  // Found by the round-trip property below: the page held -0 where the saved JSON reads back 0.
+  it('reads -0 as 0 in every coordinate, as the saved document reads back', () => {
+    const repaired = repair({
+      fixes: { ' ': { x: 0, y: -0 } },
+      zaapFor: { '12': { x: -0, y: 1 } },
+      customs: [{ id: 'c1', kind: 'position', name: 'Forge', x: -0, y: -0, zaap: { x: -0, y: -0 } }],
+    });
+    expect(JSON.parse(JSON.stringify(repaired))).toEqual(repaired);
+  });
 });
 
 describe('normalizeHexColor', () => {
@@ -337,22 +348,31 @@ describe('normalizeHexColor', () => {
 });
 
 describe('repairSettings: properties', () => {
-  const jsonValues = fc.jsonValue();
+  // Plain JSON and the extremes: -0, 2^53, 1e309 read as Infinity, lone surrogates, deep nesting.
+  const jsonValues = fc.oneof({ weight: 3, arbitrary: fc.jsonValue() }, { weight: 1, arbitrary: edgeValue });
   const language = fc.constantFrom<Language>('fr', 'en', 'de', 'es');
+  const integer = fc.oneof({ weight: 4, arbitrary: fc.integer() }, { weight: 1, arbitrary: edgeNumber });
+  const text = (maxLength: number) => fc.oneof({ weight: 4, arbitrary: fc.string({ maxLength }) }, { weight: 1, arbitrary: edgeText });
+  const recordKey = fc.oneof({ weight: 4, arbitrary: fc.string({ maxLength: 42 }) }, { weight: 1, arbitrary: edgeKey });
+  const pair = fc.record({ x: integer, y: integer });
+  const keyedPairs = fc.oneof(fc.dictionary(recordKey, fc.oneof(pair, jsonValues)), jsonValues);
   // Documents close to real ones reach the deeper rules far more often than arbitrary JSON.
   const nearDocument = fc.record(
     {
       language: fc.oneof(fc.constantFrom('fr', 'en', 'de', 'es', 'pt'), jsonValues),
       opacity: fc.oneof(fc.double({ min: 0, max: 2, noNaN: true }), jsonValues),
+      theme: fc.oneof(text(42), jsonValues),
+      header: fc.oneof(fc.constantFrom('banner', 'block'), jsonValues),
+      zaapDefault: fc.oneof(fc.boolean(), jsonValues),
       antiLag: fc.oneof(fc.integer({ min: -1, max: 7 }), fc.boolean(), jsonValues),
       profile: fc.oneof(fc.constantFrom('a', 'b', 'p1'), jsonValues),
       profiles: fc.array(
         fc.oneof(
           fc.record(
             {
-              id: fc.oneof(fc.constantFrom('a', 'b', ''), fc.string()),
-              name: fc.oneof(fc.string({ maxLength: 30 }), jsonValues),
-              favorites: fc.array(fc.oneof(fc.integer(), fc.string({ maxLength: 42 }), jsonValues)),
+              id: fc.oneof(fc.constantFrom('a', 'b', ''), fc.string(), edgeText, edgeKey),
+              name: fc.oneof(text(30), jsonValues),
+              favorites: fc.array(fc.oneof(integer, text(42), jsonValues)),
             },
             { requiredKeys: [] },
           ),
@@ -363,25 +383,23 @@ describe('repairSettings: properties', () => {
         fc.oneof(
           fc.record(
             {
-              id: fc.string({ maxLength: 42 }),
+              id: fc.oneof(fc.string({ maxLength: 42 }), edgeText, edgeKey),
               kind: fc.constantFrom('position', 'npc'),
-              name: fc.string({ maxLength: 42 }),
-              x: fc.oneof(fc.integer(), jsonValues),
-              y: fc.integer(),
+              name: text(42),
+              x: fc.oneof(integer, jsonValues),
+              y: integer,
               icon: fc.oneof(fc.constantFrom('orb', 'gem', 'castle'), fc.integer({ min: -2, max: 18 }), jsonValues),
               color: fc.oneof(fc.constantFrom('#abc', 'ABCDEF', 'blue'), jsonValues),
-              zaap: fc.oneof(fc.record({ x: fc.integer(), y: fc.integer() }), jsonValues),
+              zaap: fc.oneof(pair, jsonValues),
             },
             { requiredKeys: [] },
           ),
           jsonValues,
         ),
       ),
-      zaapOn: fc.oneof(fc.dictionary(fc.string({ maxLength: 42 }), fc.oneof(fc.boolean(), jsonValues)), jsonValues),
-      fixes: fc.oneof(
-        fc.dictionary(fc.string({ maxLength: 42 }), fc.oneof(fc.record({ x: fc.integer(), y: fc.integer() }), jsonValues)),
-        jsonValues,
-      ),
+      zaapOn: fc.oneof(fc.dictionary(recordKey, fc.oneof(fc.boolean(), jsonValues)), jsonValues),
+      zaapFor: keyedPairs,
+      fixes: keyedPairs,
     },
     { requiredKeys: [] },
   );

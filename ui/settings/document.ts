@@ -1,4 +1,4 @@
-import { isPlainObject } from '../gamedata/catalog';
+import { isPlainObject, normalizeZero } from '../gamedata/catalog';
 import { isLanguage, type Language } from './language';
 import { messagesFor } from './messages';
 import { trimBlanks } from './text';
@@ -152,7 +152,7 @@ function repairCoordinates(value: unknown): Coordinates | null {
   if (!isPlainObject(value)) return null;
   const x = field(value, 'x');
   const y = field(value, 'y');
-  return isInteger(x) && isInteger(y) ? { x, y } : null;
+  return isInteger(x) && isInteger(y) ? { x: normalizeZero(x), y: normalizeZero(y) } : null;
 }
 
 function repairKeyedRecord<T>(value: unknown, repairEntry: (entry: unknown) => T | null): KeyedRecord<T> {
@@ -205,8 +205,8 @@ function repairCustomPosition(value: unknown): CustomPosition | null {
     id,
     kind: 'position',
     name,
-    x,
-    y,
+    x: normalizeZero(x),
+    y: normalizeZero(y),
     icon: isPlaceIcon(icon) ? icon : DEFAULT_PLACE_ICON,
     color: (typeof color === 'string' ? normalizeHexColor(color) : null) ?? DEFAULT_COLOR,
     zaap: repairCoordinates(field(record, 'zaap')),
