@@ -9,10 +9,25 @@ started=()
 cleanup() { for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-if [ -x build/veltra-sim ] && ! port_in_use 47801; then
-  build/veltra-sim --port 47801 >build/veltra-sim.log 2>&1 &
-  started+=($!)
-  echo "simulator: http://127.0.0.1:47801 (log: build/veltra-sim.log)"
+sim_port=${PNJ_SIM_PORT:-47801}
+if [ "$sim_port" != 47801 ]; then
+  # The build's endpoints name port 47801; development builds take these overrides.
+  export PNJ_API_BASE_URL="http://127.0.0.1:$sim_port/" PNJ_LOOK_RENDERER_BASE="http://127.0.0.1:$sim_port"
+  export PNJ_PORTRAIT_CACHE_BASE="http://127.0.0.1:$sim_port" PNJ_UPDATE_FEED_URL="http://127.0.0.1:$sim_port/pnj/latest.json"
+fi
+if port_in_use "$sim_port"; then
+  if ! is_simulator "$sim_port"; then
+    echo "port $sim_port is taken by another program, so the simulator cannot listen there; stop that program (or set PNJ_SIM_PORT) and run again" >&2
+    exit 1
+  fi
+  echo "simulator: already running on http://127.0.0.1:$sim_port"
+else
+  if ! sim_pid=$(start_simulator "$sim_port" build/veltra-sim.log); then
+    echo "the simulator could not listen on port $sim_port" >&2
+    exit 1
+  fi
+  started+=("$sim_pid")
+  echo "simulator: http://127.0.0.1:$sim_port (log: build/veltra-sim.log)"
 fi
 
 if [ -n "${DISPLAY:-}" ]; then

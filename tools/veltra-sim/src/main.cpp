@@ -26,12 +26,19 @@ int main(int argc, char **argv) {
   // Hangs hold a thread each; keep plenty so other requests still flow.
   server.new_task_queue = [] { return new httplib::ThreadPool(64); };
   server.set_keep_alive_max_count(1000);
+  // SO_REUSEADDR alone: it binds while connections of an earlier server linger in TIME-WAIT,
+  // and, unlike SO_REUSEPORT, never lets two simulators share a port.
+  server.set_socket_options([](auto socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   simulator.install(server);
 
   const int port = options->port == 0 ? server.bind_to_any_port(options->host)
                                       : (server.bind_to_port(options->host, options->port) ? options->port : -1);
   if (port <= 0) {
-    std::cerr << "veltra-sim: cannot listen on " << options->host << ":" << options->port << "\n";
+    std::cerr << "veltra-sim: cannot listen on " << options->host << ":" << options->port
+              << " (the port is taken, or the address is not this machine's)\n";
     return 1;
   }
   const auto host = options->host == "0.0.0.0" ? std::string("127.0.0.1") : options->host;
