@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsodium-dev libbrotli-dev brotli libcpp-httplib-dev libgtest-dev libgmock-dev
-  chromium xvfb openbox xdotool xclip x11-utils wmctrl minisign imagemagick
+  chromium xvfb openbox icewm xdotool xclip x11-utils wmctrl minisign imagemagick
 )
 missing=()
 for package in "${packages[@]}"; do
