@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Starts Xvfb and openbox on a free display number and prints "DISPLAY PID_XVFB PID_WM".
-# Used by `make run` without a display and by the native end-to-end tests.
+# Starts Xvfb and a window manager on a free display number and prints "DISPLAY PID_XVFB PID_WM".
+# The window manager is openbox unless `--wm icewm` asks for the other one the tests place
+# windows under. Used by `make run` without a display and by the native end-to-end tests.
 set -euo pipefail
+wm_name=openbox
+while [ $# -gt 0 ]; do
+  case $1 in
+    --wm) wm_name=${2:?--wm needs a window manager: openbox or icewm}; shift 2 ;;
+    *) echo "virtual-display.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+case $wm_name in
+  openbox) wm_command=(openbox --sm-disable) ;;
+  # Without its task bar the work area is the whole screen, as under openbox.
+  icewm) wm_command=(env ICEWM_PRIVCFG="$(dirname "$0")/icewm" icewm) ;;
+  *) echo "virtual-display.sh: unknown window manager $wm_name (openbox or icewm)" >&2; exit 2 ;;
+esac
+
 for n in $(seq 90 140); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
@@ -12,7 +27,7 @@ for _ in $(seq 1 50); do
   DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
 done
-DISPLAY="$display" openbox --sm-disable >/dev/null 2>&1 &
+DISPLAY="$display" "${wm_command[@]}" >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 1 50); do
   DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
