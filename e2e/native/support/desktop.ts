@@ -18,8 +18,9 @@ export interface Desktop {
   stop(): Promise<void>;
 }
 
-export async function startDesktop(): Promise<Desktop> {
-  const { stdout } = await run(join(repoRoot, 'scripts/virtual-display.sh'));
+/** Xvfb with openbox, or with another window manager that scripts/virtual-display.sh knows. */
+export async function startDesktop(windowManager = 'openbox'): Promise<Desktop> {
+  const { stdout } = await run(join(repoRoot, 'scripts/virtual-display.sh'), ['--wm', windowManager]);
   const [display, xvfb, wm] = stdout.trim().split(/\s+/);
   const home = mkdtempSync(join(tmpdir(), 'pnj-e2e-'));
   const runtime = join(home, 'run');
