@@ -71,6 +71,8 @@ std::expected<void, std::string> restore_window(platform::Shell& shell) {
     if (auto folder = storage::config_folder()) {
         if (auto text = storage::read_json_text_optional(*folder / "window.json")) saved = parse_bounds(*text);
     }
+    // A size the window cannot take makes the file as invalid as a malformed one.
+    if (saved && !size_fits_window(*saved)) saved.reset();
     if (saved) {
         auto areas = shell.work_areas();
         if (!areas) return std::unexpected(areas.error());

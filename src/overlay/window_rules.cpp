@@ -12,6 +12,10 @@ std::uint8_t opacity_to_alpha(double opacity) {
     return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
 }
 
+bool size_fits_window(const Bounds& bounds) {
+    return bounds.width > 0 && bounds.height > 0 && bounds.width <= max_window_side && bounds.height <= max_window_side;
+}
+
 bool corner_reachable(const Bounds& bounds, const platform::WorkArea& area) {
     // Widened so that corners near the ends of the 32-bit range cannot wrap around.
     const std::int64_t x = bounds.x, y = bounds.y;

@@ -51,6 +51,25 @@ TEST(CornerReachable, NeedsA60By30StripInsideTheWorkArea) {
     for (const auto& c : cases) EXPECT_EQ(corner_reachable({c.x, c.y, 300, 220}, screen), c.reachable) << c.x << "," << c.y;
 }
 
+TEST(SizeFitsWindow, RefusesEmptySidesAndSidesBeyondTheWindowSystem) {
+    struct Case {
+        std::uint32_t width, height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {300, 220, true},
+        {1, 1, true},        // under the minimum size: the window grows to it
+        {0, 220, false},
+        {300, 0, false},
+        {0, 0, false},
+        {32767, 32767, true},
+        {32768, 220, false},
+        {300, 32768, false},
+        {4294967295u, 220, false},  // would wrap to a negative size on the way to the toolkit
+    };
+    for (const auto& c : cases) EXPECT_EQ(size_fits_window({10, 10, c.width, c.height}), c.fits) << c.width << "x" << c.height;
+}
+
 TEST(AreaForCorner, TakesTheFirstQualifyingMonitorInSystemOrder) {
     const std::vector<WorkArea> areas{{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
     EXPECT_EQ(area_for_corner({2000, 50, 300, 220}, areas)->x, 1920);
@@ -101,9 +120,18 @@ TEST_F(WindowControl, SizeIsAskedOnceMoreWhenTheSystemGaveAnother) {
 }
 
 TEST_F(WindowControl, InvalidWindowFileIsIgnored) {
-    save_window_file(R"({"x":10,"y":10,"width":-5,"height":400})");
-    ASSERT_TRUE(restore_window(shell_));
-    EXPECT_EQ(shell_.calls, (std::vector<std::string>{"on_top", "show"}));
+    const char* files[] = {
+        R"({"x":10,"y":10,"width":-5,"height":400})",
+        R"({"x":10,"y":10,"width":0,"height":400})",
+        R"({"x":10,"y":10,"width":320,"height":0})",
+        "[10, 10, 4294967295, 400]",
+    };
+    for (const char* text : files) {
+        FakeShell shell;
+        save_window_file(text);
+        ASSERT_TRUE(restore_window(shell)) << text;
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"on_top", "show"})) << text;
+    }
 }
 
 TEST_F(WindowControl, GeometryIsRecordedOnlyWhileNotMinimisedAndWrittenOnClose) {
