@@ -65,6 +65,12 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool is_readable_json(std::string_view text) {
+    // The parser rejects malformed UTF-8 inside strings; outside them any stray byte is a syntax error.
+    // A document nested past the bound was not written by the page and could not be handed back.
+    return json_nesting_within(text) && nlohmann::json::accept(text);
+}
+
 std::optional<std::string> read_json_text_optional(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
@@ -73,9 +79,7 @@ std::optional<std::string> read_json_text_optional(const std::filesystem::path& 
     if (file.bad()) return std::nullopt;
     std::string text = std::move(content).str();
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    // The parser rejects malformed UTF-8 inside strings; outside them any stray byte is a syntax error.
-    // A document nested past the bound was not written by the page and could not be handed back.
-    if (!json_nesting_within(text) || !nlohmann::json::accept(text)) return std::nullopt;
+    if (!is_readable_json(text)) return std::nullopt;
     return text;
 }
 

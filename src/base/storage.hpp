@@ -7,6 +7,10 @@
 
 namespace pnj::storage {
 
+// Whether a stored document's text (byte order mark already removed) can be handed back:
+// exactly one JSON value, valid UTF-8 in its strings, nested no deeper than the bound.
+bool is_readable_json(std::string_view text);
+
 // The whole file as text when it holds exactly one valid JSON value; nothing when it is
 // missing, unreadable, not UTF-8 or not JSON. The text is returned as stored, unparsed.
 std::optional<std::string> read_json_text_optional(const std::filesystem::path& path);
