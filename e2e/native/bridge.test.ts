@@ -1,5 +1,7 @@
 // The real shell with a probe page: the command bridge, storage and the page's security policy.
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { clipboard, eventually, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
@@ -64,12 +66,42 @@ describe('command bridge on the real shell', () => {
     expect(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')).toMatch(/= 2155905152\b/); // 128 × 0x01010101
   });
 
-  it('enforces the page policy: nothing from other origins, own assets and the portrait scheme allowed', async () => {
+  it('allows its own assets and the portrait scheme', async () => {
     const { steps } = await probeReport();
-    expect(steps.foreign_image).toEqual({ ok: 'blocked' });
-    expect(steps.foreign_script).toEqual({ ok: 'blocked' });
     expect(steps.own_image).toEqual({ ok: 'loaded' });
     expect(steps.portrait_scheme.ok).not.toBe('timeout');
+  });
+
+  it('enforces the page policy: no request reaches a listening server of another origin', async () => {
+    const requests: string[] = [];
+    const foreign = createServer((request, response) => {
+      requests.push(request.url ?? '');
+      response.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'text/plain' });
+      response.end('/* foreign */');
+    });
+    await new Promise<void>((listening) => foreign.listen(0, '127.0.0.1', listening));
+    const origin = `http://127.0.0.1:${(foreign.address() as AddressInfo).port}`;
+    try {
+      const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+      mkdirSync(config, { recursive: true });
+      writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'policy', foreign: origin }));
+      running = launch(desktop, 'pnj-bridge-probe');
+      const report = JSON.parse(
+        await eventually(async () => {
+          const value = await clipboard(desktop);
+          return value.includes('"probe":"policy"') ? value : undefined;
+        }, 30_000, 'the policy report on the clipboard'),
+      );
+      // A blocked frame fires no error event in the page, so the server alone answers for it.
+      const { frame: _frame, ...loads } = report.outcomes;
+      expect(loads).toEqual({ image: 'blocked', script: 'blocked', stylesheet: 'blocked', fetch: 'blocked' });
+      expect(requests).toEqual([]);
+      // The server did listen all along: a request from outside the page reaches it.
+      expect((await fetch(`${origin}/control`)).status).toBe(200);
+      expect(requests).toEqual(['/control']);
+    } finally {
+      await new Promise((closed) => foreign.close(closed));
+    }
   });
 
   it('hands stored documents back exactly as saved after a restart', async () => {

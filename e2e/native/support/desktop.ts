@@ -54,7 +54,13 @@ export async function startDesktop(windowManager = 'openbox'): Promise<Desktop> 
       }
       // WebKit's helper processes may still be writing their caches for a moment after the
       // overlay is gone: removing retries while the folder refills.
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      // On a loaded machine they can take seconds; a folder left in the temporary folder is
+      // no fault of the overlay's, so it never fails a test.
+      try {
+        rmSync(home, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
+      } catch (error) {
+        console.warn(`left ${home} behind: ${error}`);
+      }
     },
   };
 }

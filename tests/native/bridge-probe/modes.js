@@ -101,7 +101,49 @@ async function catalogRoad(settings, bridge) {
   await bridge.invoke('copy_text', { text: JSON.stringify(report) });
 }
 
-const modes = { portraits, restart, catalogRoad };
+const settles = (element, attach) =>
+  new Promise((resolve) => {
+    element.onload = () => resolve('loaded');
+    element.onerror = () => resolve('blocked');
+    setTimeout(() => resolve('timeout'), 3000);
+    attach(element);
+  });
+
+// Every kind of request the page could make to another origin; the test's server there counts
+// what reaches it, so a load that fails for any other reason cannot pass for the policy.
+async function policy(settings, bridge) {
+  const origin = String(settings.foreign);
+  const image = document.createElement('img');
+  const script = document.createElement('script');
+  const sheet = Object.assign(document.createElement('link'), { rel: 'stylesheet' });
+  const frame = document.createElement('iframe');
+  const outcomes = {
+    image: await settles(image, (element) => {
+      element.src = `${origin}/image.png`;
+      document.body.append(element);
+    }),
+    script: await settles(script, (element) => {
+      element.src = `${origin}/script.js`;
+      document.body.append(element);
+    }),
+    stylesheet: await settles(sheet, (element) => {
+      element.href = `${origin}/style.css`;
+      document.head.append(element);
+    }),
+    fetch: await fetch(`${origin}/fetch`, { mode: 'no-cors' }).then(
+      () => 'loaded',
+      () => 'blocked',
+    ),
+    frame: await settles(frame, (element) => {
+      element.src = `${origin}/frame.html`;
+      document.body.append(element);
+    }),
+  };
+  await pause(500);
+  await bridge.invoke('copy_text', { text: JSON.stringify({ probe: 'policy', outcomes }) });
+}
+
+const modes = { portraits, restart, catalogRoad, policy };
 
 export async function runProbeMode(settings, bridge) {
   const mode = modes[settings.probe];
