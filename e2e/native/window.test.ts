@@ -2,6 +2,7 @@
 // shortcut and the geometry kept across launches. The probe page keeps these independent of
 // the page's own start-up.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { eventually, findWindows, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
@@ -22,8 +23,8 @@ afterEach(async () => {
   await desktop.stop();
 });
 
-function start(): Overlay {
-  const overlay = launch(desktop, program);
+function start(env: NodeJS.ProcessEnv = {}): Overlay {
+  const overlay = launch(desktop, program, env);
   started.push(overlay);
   return overlay;
 }
@@ -96,6 +97,68 @@ describe('overlay window', () => {
       const g = await geometry(desktop, again);
       return g.mapped && g.x === 150 && g.y === 120 && g.width === 320 && g.height === 400;
     }, 10_000, 'the saved geometry');
+  });
+
+  it('stays on all workspaces after Ctrl+Alt+P and after a second launch reveals it', async () => {
+    start();
+    const window = await windowOf(desktop);
+    const onAllWorkspaces = async (when: string) =>
+      eventually(async () => /= 4294967295$/m.test(await property(desktop, window, '_NET_WM_DESKTOP')), 5_000, `on all workspaces ${when}`);
+    await eventually(() => visible(window), 10_000, 'the window to show');
+    await onAllWorkspaces('at start');
+
+    await desktop.x('xdotool', 'key', 'ctrl+alt+p');
+    await eventually(async () => !(await visible(window)), 5_000, 'hidden');
+    await desktop.x('xdotool', 'key', 'ctrl+alt+p');
+    await eventually(() => visible(window), 5_000, 'shown again');
+    await onAllWorkspaces('after Ctrl+Alt+P twice');
+
+    await desktop.x('xdotool', 'key', 'ctrl+alt+p');
+    await eventually(async () => !(await visible(window)), 5_000, 'hidden');
+    expect(await launch(desktop, program).exited).toBe(0);
+    await eventually(() => visible(window), 5_000, 'revealed by the second launch');
+    await onAllWorkspaces('after a second launch');
+  });
+
+  it('starts at the configured size when window.json holds a size the window cannot take', async () => {
+    mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appId), { recursive: true });
+    for (const saved of [
+      { x: 100, y: 100, width: 0, height: 400 },
+      { x: 100, y: 100, width: 320, height: 0 },
+    ]) {
+      writeFileSync(windowFile(), JSON.stringify(saved));
+      const overlay = start();
+      const window = await windowOf(desktop);
+      const shape = await eventually(async () => {
+        const g = await geometry(desktop, window);
+        return g.mapped ? g : undefined;
+      }, 10_000, `the window to show with ${JSON.stringify(saved)}`).catch((error: Error) => {
+        throw new Error(`${error.message}\n${overlay.output()}`);
+      });
+      expect([shape.width, shape.height]).toEqual([300, 220]);
+      // Closed as by the window manager's close button; xdotool's windowclose destroys the X window under the toolkit.
+      await desktop.x('wmctrl', '-i', '-c', window);
+      expect(await overlay.exited, overlay.output()).toBe(0);
+    }
+  });
+
+  // Where no compositor answers to the name GTK falls back to X11 by itself; a compositor that
+  // accepts and never answers would hold a process that chose Wayland at its first round trip.
+  it.each([
+    { name: 'no compositor behind the name', listen: false },
+    { name: 'a compositor that never answers', listen: true },
+  ])('uses X11 in a Wayland session ($name)', async ({ listen }) => {
+    const socket = 'wayland-pnj-test';
+    const compositor = createServer(() => {});
+    if (listen) await new Promise<void>((done) => compositor.listen(join(desktop.env.XDG_RUNTIME_DIR!, socket), done));
+    try {
+      start({ WAYLAND_DISPLAY: socket, GDK_BACKEND: undefined });
+      const window = await windowOf(desktop);
+      await eventually(() => visible(window), 10_000, 'the window to show');
+      expect(await property(desktop, window, '_NET_WM_STATE')).toMatch(/_NET_WM_STATE_ABOVE/);
+    } finally {
+      compositor.close();
+    }
   });
 
   it('keeps the saved size and centres when the saved corner is off every work area', async () => {

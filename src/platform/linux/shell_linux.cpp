@@ -125,10 +125,9 @@ public:
         GtkWindow* window = GTK_WINDOW(window_);
         gtk_window_set_title(window, w.title.c_str());
         gtk_window_set_default_size(window, w.width, w.height);
-        GdkGeometry hints{};
-        hints.min_width = w.min_width;
-        hints.min_height = w.min_height;
-        gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+        size_hints_.min_width = w.min_width;
+        size_hints_.min_height = w.min_height;
+        gtk_window_set_geometry_hints(window, nullptr, &size_hints_, GDK_HINT_MIN_SIZE);
         gtk_window_set_decorated(window, FALSE);
         gtk_window_set_resizable(window, TRUE);
         gtk_window_set_keep_above(window, TRUE);
@@ -161,8 +160,10 @@ public:
 
     std::expected<void, std::string> show() override {
         if (!window_) return closed();
-        if (hidden_at_) gtk_window_move(GTK_WINDOW(window_), hidden_at_->x, hidden_at_->y);
+        if (hidden_at_) place_at(*hidden_at_);
         hidden_at_.reset();
+        // The window manager forgets "on all workspaces" when the window is withdrawn.
+        gtk_window_stick(GTK_WINDOW(window_));
         gtk_widget_show(window_);
         return {};
     }
@@ -236,7 +237,7 @@ public:
     std::expected<void, std::string> move_to(Point corner) override {
         if (!window_) return closed();
         const int scale = scale_factor();
-        gtk_window_move(GTK_WINDOW(window_), corner.x / scale, corner.y / scale);
+        place_at({corner.x / scale, corner.y / scale});
         return {};
     }
     std::expected<void, std::string> center() override {
@@ -251,7 +252,7 @@ public:
         gdk_monitor_get_workarea(monitor, &area);
         int width = 0, height = 0;
         gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-        gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+        place_at({area.x + (area.width - width) / 2, area.y + (area.height - height) / 2});
         return {};
     }
     std::expected<std::vector<WorkArea>, std::string> work_areas() const override {
@@ -302,6 +303,14 @@ private:
     static std::unexpected<std::string> closed() { return std::unexpected(std::string("main window is closed")); }
 
     int scale_factor() const { return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1; }
+
+    // A position the program chose (logical pixels). Marked as the user's own, because window
+    // managers keep a program's position on screen, while this one's reachability was decided here.
+    void place_at(Point corner) {
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &size_hints_,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_USER_POS));
+        gtk_window_move(GTK_WINDOW(window_), corner.x, corner.y);
+    }
 
     static void on_realize(GtkWidget* widget, gpointer) {
         // Everything but maximising: the overlay is a small panel beside the game.
@@ -454,6 +463,7 @@ private:
     WebKitWebView* view_ = nullptr;
     GtkWidget* window_ = nullptr;
     bool minimized_ = false;
+    GdkGeometry size_hints_{};
     std::optional<Point> hidden_at_;
     std::vector<std::unique_ptr<SchemeBinding>> bindings_;
 };
@@ -474,6 +484,9 @@ void post_to_main_thread(std::function<void()> work) {
 }
 
 std::expected<std::unique_ptr<Shell>, std::string> Shell::create(ShellConfig config) {
+    // Keeping above, placing the window and the global shortcut need X11: XWayland on a Wayland
+    // desktop. A backend the user chose still wins.
+    if (!std::getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
     GError* error = nullptr;
     if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
         return std::unexpected(error ? error_text(error) : std::string("cannot open display"));
