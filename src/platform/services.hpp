@@ -41,12 +41,13 @@ public:
 class SingleInstance {
 public:
     enum class Outcome { primary, handed_over };
-    // Takes the lock, or hands `args` and `cwd` to the running instance (waiting at most
-    // `timeout_ms`). A lock held by an instance that cannot be reached yields primary.
+    // Takes the lock and at once listens for later launches, or hands `args` and `cwd` to the
+    // running instance (waiting at most `timeout_ms`). A lock held by an instance that cannot
+    // be reached yields primary.
     static std::expected<std::pair<Outcome, std::unique_ptr<SingleInstance>>, std::string> acquire(
         const std::string& identifier, const std::vector<std::string>& args, const std::string& cwd, int timeout_ms);
     virtual ~SingleInstance() = default;
-    // Starts listening for later launches on the main loop.
+    // Answers later launches on the main loop from now on, those made since acquire() first.
     virtual void listen(std::function<void(std::vector<std::string> args, std::string cwd)> on_second_launch) = 0;
 };
 
