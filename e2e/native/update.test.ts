@@ -1,6 +1,7 @@
 // The real overlay under a virtual display updating itself from the simulated feed:
 // a newer executable signed with the development key replaces a throw-away copy of
-// the overlay; one signed with another key changes nothing.
+// the overlay, also from behind a redirect; one signed with another key, a redirect
+// loop or a hostile manifest changes nothing and never ends the overlay.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync } from 'node:fs';
@@ -130,6 +131,10 @@ describe.skipIf(!ready)('native self-update', () => {
     });
   }
 
+  function stillRunning(): boolean {
+    return app !== undefined && app.exitCode === null && app.signalCode === null;
+  }
+
   async function offerExecutable(bytes: string, secretKey: string): Promise<void> {
     const file = join(root, 'pnj-veltra-99.0.0');
     await writeFile(file, bytes);
@@ -180,6 +185,54 @@ describe.skipIf(!ready)('native self-update', () => {
     await new Promise((done) => setTimeout(done, 3_000));
     expect(await digest(executable)).toBe(original);
     expect(existsSync(`${executable}.new`)).toBe(false);
+    expect(existsSync(`${executable}.old`)).toBe(false);
+  }, 120_000);
+
+  test('installs an executable its release host redirects to a mirror', async () => {
+    const { executable } = await stageInstall();
+    const newBuild = '#!/bin/sh\necho "mirrored build"\n';
+    await offerExecutable(newBuild, devKey);
+    await simulator.putFile('mirror-pnj-veltra-99.0.0', newBuild);
+    await simulator.putFile('pnj-veltra-99.0.0', 'never served: the release host only redirects');
+    await simulator.setFaults({
+      rules: [{ kind: 'redirect', pathPrefix: '/files/pnj-veltra-99.0.0', location: '/files/mirror-pnj-veltra-99.0.0' }],
+    });
+
+    launch(executable);
+
+    await waitFor(async () => (await readFile(executable, 'utf8').catch(() => '')) === newBuild, 90_000, 'the swap');
+    expect(await digest(`${executable}.old`)).toBe(original);
+  }, 120_000);
+
+  test('gives up on a redirect loop after a few hops and installs nothing', async () => {
+    const { executable } = await stageInstall();
+    await offerExecutable('#!/bin/sh\necho "new build"\n', devKey);
+    await simulator.setFaults({ rules: [{ kind: 'redirect', pathPrefix: '/files/', location: '/files/pnj-veltra-99.0.0' }] });
+
+    launch(executable);
+
+    // The first request and five redirects followed.
+    await waitFor(async () => ((await simulator.stats()).byKind.files ?? 0) >= 6, 90_000, 'the redirects');
+    await new Promise((done) => setTimeout(done, 3_000));
+    expect((await simulator.stats()).byKind.files).toBe(6);
+    expect(await digest(executable)).toBe(original);
+    expect(existsSync(`${executable}.new`)).toBe(false);
+    expect(stillRunning()).toBe(true);
+  }, 120_000);
+
+  test('survives a newer manifest nested 150 000 levels deep and installs nothing', async () => {
+    const { executable } = await stageInstall();
+    await offerExecutable('#!/bin/sh\necho "new build"\n', devKey);
+    await simulator.setFaults({ rules: [{ kind: 'deepNesting', pathPrefix: '/pnj/latest.json' }] });
+
+    launch(executable);
+
+    await waitFor(async () => ((await simulator.stats()).byKind.updateManifest ?? 0) > 0, 90_000, 'the update check');
+    // Reading the manifest and any download would follow at once; give them time to (wrongly) happen.
+    await new Promise((done) => setTimeout(done, 3_000));
+    expect(stillRunning()).toBe(true);
+    expect((await simulator.stats()).byKind.files ?? 0).toBe(0);
+    expect(await digest(executable)).toBe(original);
     expect(existsSync(`${executable}.old`)).toBe(false);
   }, 120_000);
 });
