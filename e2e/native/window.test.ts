@@ -87,7 +87,8 @@ describe('overlay window', () => {
       const g = await geometry(desktop, window);
       return g.x === 150 && g.y === 120 && g.width === 320;
     }, 5_000, 'the window to move');
-    await desktop.x('xdotool', 'windowclose', window);
+    // Closed as by the window manager's close button; xdotool's windowclose destroys the X window under the toolkit.
+    await desktop.x('wmctrl', '-i', '-c', window);
     expect(await first.exited).toBe(0);
     expect(JSON.parse(readFileSync(windowFile(), 'utf8'))).toEqual({ x: 150, y: 120, width: 320, height: 400 });
 
