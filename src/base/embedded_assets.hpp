@@ -19,6 +19,8 @@ struct EmbeddedAsset {
 std::span<const EmbeddedAsset> page_assets();
 // The scripts the shell injects before any page script.
 std::span<const EmbeddedAsset> shell_scripts();
+// The window's icon at several sizes, PNG, keyed "/16.png", "/32.png", …
+std::span<const EmbeddedAsset> window_icons();
 
 struct Asset {
     std::string content_type;
