@@ -25,14 +25,13 @@ GdkPixbuf* decode_png(const std::string& bytes) {
 
 }  // namespace
 
-void identify_program() {
-    const std::string identifier(build_config::app_identifier);
-    g_set_prgname(identifier.c_str());
-    // GDK would capitalise the first letter of the program name for the class.
-    gdk_set_program_class(identifier.c_str());
+void name_program() {
+    g_set_prgname(std::string(build_config::app_identifier).c_str());
 }
 
-void set_default_window_icon() {
+void identify_windows() {
+    // GDK's start sets the class to the program name with its first letter capitalised.
+    gdk_set_program_class(std::string(build_config::app_identifier).c_str());
     const auto table = assets::window_icons();
     GList* icons = nullptr;
     for (const auto& icon : table) {

@@ -4,12 +4,13 @@
 
 namespace pnj::platform {
 
-// Before GTK starts: WM_CLASS, both parts, and the program name become the application
-// identifier.
-void identify_program();
+// Before GTK starts, which would otherwise name the program after its executable: the program
+// name (WM_CLASS's instance part) becomes the application identifier.
+void name_program();
 
-// Once GTK has started, before any window exists: the icon every window carries
-// (_NET_WM_ICON), drawn from the same SVG as the installed icons.
-void set_default_window_icon();
+// Once GTK has started, before any window exists: WM_CLASS's class part becomes the application
+// identifier too, and every window carries the application's icon (_NET_WM_ICON), drawn from the
+// same SVG as the installed icons.
+void identify_windows();
 
 }  // namespace pnj::platform

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/embedded_assets.hpp"
+#include "platform/linux/app_identity_linux.hpp"
 #include "platform/shell.hpp"
 
 namespace pnj::platform {
@@ -487,10 +488,12 @@ std::expected<std::unique_ptr<Shell>, std::string> Shell::create(ShellConfig con
     // Keeping above, placing the window and the global shortcut need X11: XWayland on a Wayland
     // desktop. A backend the user chose still wins.
     if (!std::getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
+    name_program();
     GError* error = nullptr;
     if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
         return std::unexpected(error ? error_text(error) : std::string("cannot open display"));
     }
+    identify_windows();
     auto shell = std::make_unique<LinuxShell>(std::move(config));
     if (auto built = shell->build(); !built) return std::unexpected(built.error());
     return shell;
