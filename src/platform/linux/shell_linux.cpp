@@ -109,8 +109,11 @@ public:
         view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, nullptr));
         g_object_unref(content);
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
+#if PNJ_ALLOW_WEBVIEW_DEVTOOLS
+        // Development builds only: release builds never open the inspector nor echo the page's console.
         webkit_settings_set_enable_developer_extras(settings, std::getenv("PNJ_WEBVIEW_INSPECTOR") != nullptr);
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("PNJ_WEBVIEW_CONSOLE") != nullptr);
+#endif
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&LinuxShell::on_decide_policy), this);
         g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
