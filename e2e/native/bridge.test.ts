@@ -117,6 +117,35 @@ describe('command bridge on the real shell', () => {
   });
 });
 
+describe('command arguments from a hostile page script', () => {
+  it('refuses documents nested 50 000 levels deep with an invalid-arguments error and keeps running', async () => {
+    const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+    mkdirSync(config, { recursive: true });
+    writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'deepArgs' }));
+    const probe = launch(desktop, 'pnj-bridge-probe');
+    running = probe;
+    await windowOf(desktop);
+    // A shell that dies on the arguments never reports: say so at once instead of timing out.
+    const outcome = await eventually(async () => {
+      if (probe.process.exitCode !== null || probe.process.signalCode !== null) {
+        return { ended: probe.process.signalCode ?? probe.process.exitCode };
+      }
+      const value = await clipboard(desktop);
+      return value.includes('"deepArgs"') ? { report: JSON.parse(value) } : undefined;
+    }, 45_000, 'the deep-arguments report on the clipboard');
+    expect(outcome).not.toHaveProperty('ended');
+    const { report } = outcome as { report: Record<string, unknown> & { settings_after: unknown } };
+
+    const refusal = (command: string) => `invalid args for command \`${command}\`: an argument nests deeper than 128 levels`;
+    expect(report.save_settings).toEqual({ error: refusal('save_settings') });
+    expect(report.save_catalog).toEqual({ error: refusal('save_catalog') });
+    expect(report.settings_after).toEqual({ probe: 'deepArgs' });
+    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json'))).toBe(false);
+    expect(probe.process.exitCode).toBeNull();
+    expect(probe.process.signalCode).toBeNull();
+  });
+});
+
 describe('start-up of the real shell', () => {
   it('deletes the legacy portrait folder in the background and keeps the current cache', async () => {
     const cache = join(desktop.env.XDG_CACHE_HOME!, appId);

@@ -143,7 +143,26 @@ async function policy(settings, bridge) {
   await bridge.invoke('copy_text', { text: JSON.stringify({ probe: 'policy', outcomes }) });
 }
 
-const modes = { portraits, restart, catalogRoad, policy };
+// Documents nested far deeper than any the page makes, posted as raw text the way any
+// script in the page could: each call must be refused while the shell keeps running.
+async function deepArgs(settings, bridge) {
+  const depth = Number.isInteger(settings.depth) ? settings.depth : 50_000;
+  const deep = `${'['.repeat(depth)}${']'.repeat(depth)}`;
+  const post = (command, name) =>
+    window.webkit.messageHandlers.pnj.postMessage(`${command}\n{"${name}":${deep}}`).then(
+      (reply) => ({ ok: JSON.parse(reply) }),
+      (error) => ({ error: failure(error?.message ?? error) }),
+    );
+  const report = {
+    probe: 'deepArgs',
+    save_settings: await post('save_settings', 'settings'),
+    save_catalog: await post('save_catalog', 'catalog'),
+    settings_after: await bridge.invoke('load_settings', {}),
+  };
+  await bridge.invoke('copy_text', { text: JSON.stringify(report) });
+}
+
+const modes = { portraits, restart, catalogRoad, policy, deepArgs };
 
 export async function runProbeMode(settings, bridge) {
   const mode = modes[settings.probe];
