@@ -37,3 +37,16 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR) ui/dist
+
+# The overlay as a desktop application: per user by default (~/.local), or PREFIX=/usr/local as
+# root for every user. AUTOSTART=1 also starts it at log-in (the user's XDG autostart folder).
+# A player's install comes from the release build: BUILD_DIR=build-release (see README).
+PREFIX ?= $(HOME)/.local
+.PHONY: install uninstall
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component desktop
+	$(if $(filter 1,$(AUTOSTART)),cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component autostart)
+
+uninstall: build
+	cmake -D PREFIX="$(PREFIX)" -P $(BUILD_DIR)/desktop/uninstall.cmake
