@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# `make fuzz`: builds the fuzz targets of fuzz/ into build-fuzz/, replays each target's
+# regression inputs, then fuzzes it for FUZZ_SECONDS (default 60) on its seed corpus and a
+# scratch corpus kept in build-fuzz/. Ends with a table of the figures; fails when a target does.
+#
+#   scripts/fuzz.sh [--report FILE] [TARGET...]
+#
+# --report FILE writes one line per target, "PASS name" or "FAIL name", for the test run.
+# BUILD_LOCK names a lock file the compiles wait for (machines whose builds take turns).
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+root=$(repo_root)
+cd "$root"
+
+seconds=${FUZZ_SECONDS:-60}
+build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
+report=""
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --report) report=$2; shift 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/targets/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
+
+# The largest input worth trying per reader: the update feed's answers may be 1 MiB and a look
+# answer 2 MiB (400 KB reaches any nesting depth); window.json and the key texts are small.
+declare -A max_len=(
+  [update_manifest]=400000 [command_args]=400000 [stored_json]=400000 [portrait_answer]=400000
+  [window_bounds]=65536 [minisign_text]=4096 [portrait_id]=1024 [semantic_version]=1024 [rfc3339_date_time]=256
+)
+
+locked() {
+  if [ -n "${BUILD_LOCK:-}" ]; then flock "$BUILD_LOCK" "$@"; else "$@"; fi
+}
+
+write_report() {
+  [ -n "$report" ] || return 0
+  mkdir -p "$(dirname "$report")"
+  : >"$report"
+  for target in "${targets[@]}"; do echo "${results[$target]:-FAIL} $target" >>"$report"; done
+}
+
+declare -A results=()
+mkdir -p "$build_dir"
+if [ ! -f "$build_dir/build.ninja" ]; then
+  locked cmake -S fuzz -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=g++ >"$build_dir/configure.log" 2>&1 ||
+    { cat "$build_dir/configure.log"; echo "fuzz: configuring the fuzz build failed"; write_report; exit 1; }
+fi
+if ! locked ninja -C "$build_dir" -j "${NINJA_JOBS:-2}" "${targets[@]}"; then
+  echo "fuzz: building the fuzz targets failed"
+  write_report
+  exit 1
+fi
+
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+stat_of() { sed -n -E "s/^stat::$1: *([0-9]+).*/\1/p" "$2" | tail -n1; }
+
+summary=()
+failed=0
+for target in "${targets[@]}"; do
+  binary=$build_dir/$target
+  log_dir=$build_dir/logs
+  findings=$build_dir/findings/$target
+  scratch=$build_dir/corpus/$target
+  log=$log_dir/$target.log
+  mkdir -p "$log_dir" "$findings" "$scratch" "fuzz/corpus/$target"
+  rm -f "$log"
+  options=(-max_len="${max_len[$target]:-65536}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$findings/")
+  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="fuzz/dict/$target.dict")
+
+  result=PASS
+  regressions=()
+  if [ -d "fuzz/regressions/$target" ]; then
+    mapfile -t regressions < <(find "fuzz/regressions/$target" -type f ! -name '.*' | sort)
+  fi
+  if [ ${#regressions[@]} -gt 0 ] &&
+     ! "$binary" "${options[@]}" "${regressions[@]}" >"$log_dir/$target.regressions.log" 2>&1; then
+    echo "fuzz: $target fails on a regression input:"
+    grep -E '^(==[0-9]+==ERROR|.*runtime error|broken promise|Running: )' "$log_dir/$target.regressions.log" | tail -n 4
+    result=FAIL
+  fi
+
+  started=$(date +%s)
+  if [ "$result" = PASS ] &&
+     ! "$binary" "${options[@]}" -max_total_time="$seconds" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
+    echo "fuzz: $target found a fault:"
+    grep -E '^(==[0-9]+==ERROR|.*runtime error|broken promise|SUMMARY|Test unit written|artifact_prefix)' "$log" | tail -n 5
+    echo "  reproduce: $binary $findings/<file>; once understood, keep the input in fuzz/regressions/$target/"
+    result=FAIL
+  fi
+  elapsed=$(($(date +%s) - started))
+  results[$target]=$result
+  [ "$result" = PASS ] || failed=$((failed + 1))
+
+  execs=$(stat_of number_of_executed_units "$log")
+  coverage=$(grep -E '^#[0-9]+' "$log" 2>/dev/null | tail -n1 | sed -n -E 's/.* cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/\1 \2 \3/p')
+  read -r cov ft corpus <<<"${coverage:-- - -}"
+  summary+=("$(printf '%-18s %-4s %6ss %10s %7s %7s %7s %5s' "$target" "$result" "$elapsed" "${execs:--}" "$cov" "$ft" "$corpus" "${#regressions[@]}")")
+done
+
+echo
+printf '%-18s %-4s %7s %10s %7s %7s %7s %5s\n' target run time execs cov ft corpus regr
+printf '%s\n' "${summary[@]}"
+write_report
+[ "$failed" -eq 0 ]
