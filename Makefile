@@ -35,6 +35,11 @@ test: build
 bench: build
 	@scripts/bench.sh
 
+# The fuzz targets of fuzz/ under the sanitizers, FUZZ_SECONDS each (default 60); `make test` runs them briefly.
+.PHONY: fuzz
+fuzz: setup
+	@scripts/fuzz.sh
+
 clean:
 	rm -rf $(BUILD_DIR) ui/dist
 
