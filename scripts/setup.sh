@@ -10,6 +10,7 @@ packages=(
   libsodium-dev libbrotli-dev brotli libcpp-httplib-dev libgtest-dev libgmock-dev
   chromium xvfb openbox icewm xdotool xclip x11-utils wmctrl minisign imagemagick
   librsvg2-bin desktop-file-utils appstream libglib2.0-bin
+  libclang-rt-14-dev
 )
 missing=()
 for package in "${packages[@]}"; do
