@@ -23,6 +23,17 @@ else
   echo "native unit tests did not run" && add_counts 0 1
 fi
 
+# Regression inputs, then a short run of each fuzz target: one pass or one fail per target.
+echo "== fuzz targets, ${FUZZ_TEST_SECONDS:-10} s each"
+fuzz_report=build/test-reports/fuzz.txt
+rm -f "$fuzz_report"
+FUZZ_SECONDS=${FUZZ_TEST_SECONDS:-10} scripts/fuzz.sh --report "$fuzz_report"
+if [ -s "$fuzz_report" ]; then
+  add_counts "$(grep -c '^PASS ' "$fuzz_report")" "$(grep -c '^FAIL ' "$fuzz_report")"
+else
+  echo "the fuzz targets did not run" && add_counts 0 1
+fi
+
 run_vitest() {
   local project=$1 report=build/test-reports/vitest-$1.json
   rm -f "$report"
