@@ -58,7 +58,7 @@ fi
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-stat_of() { sed -n -E "s/^stat::$1: *([0-9]+).*/\1/p" "$2" | tail -n1; }
+stat_of() { sed -n -E "s/^stat::$1: *([0-9]+).*/\1/p" "$2" 2>/dev/null | tail -n1; }
 
 summary=()
 failed=0
