@@ -131,10 +131,23 @@ describe('favourites', () => {
     ['adds a new id at the end', [12], 40, [12, 40]],
     ['removes every occurrence of a present id', [12, 40, 12], 12, [40]],
     ['drops ids naming no item', [999, 12, 'ghost'], 40, [12, 40]],
-    ['tells the text "12" from the NPC 12', [12], '12', [12, '12']],
   ] as const)('toggling %s', (_label, favorites, toggled, expected) => {
     const settings = withFavorites([...favorites]);
     expect(currentProfile(toggleFavorite(settings, itemsFor(settings), toggled)).favorites).toEqual(expected);
+  });
+
+  it('tells an own position "12" from the NPC 12', () => {
+    const settings = withFavorites([12], { customs: [{ ...atelier, id: '12' }] });
+    expect(currentProfile(toggleFavorite(settings, itemsFor(settings), '12')).favorites).toEqual([12, '12']);
+  });
+
+  test.each([
+    ['an NPC id absent from the catalog', 999],
+    ['a text id naming nothing', 'ghost'],
+    ['a text of digits when only the NPC exists', '12'],
+  ])('toggling %s leaves the document exactly as it was, dangling ids included', (_label, toggled) => {
+    const settings = withFavorites([12, 999, 'ghost']);
+    expect(toggleFavorite(settings, itemsFor(settings), toggled)).toBe(settings);
   });
 
   it('toggling off and on again puts the favourite at the end', () => {

@@ -115,8 +115,12 @@ export function deleteProfile(settings: Settings, profileId: string): Settings {
   return { ...settings, profiles: remaining, profile: wasCurrent ? remaining[0].id : settings.profile };
 }
 
-/** Adds the item at the end of the favourites or removes it; favourites naming no item go too. */
+/**
+ * Adds the item at the end of the favourites or removes it; favourites naming no item go too.
+ * An id that names no item changes nothing.
+ */
 export function toggleFavorite(settings: Settings, items: ItemLookup, itemId: ItemId): Settings {
+  if (!items.byId.has(itemId)) return settings;
   const active = activeFavorites(settings, items);
   const favorites = active.includes(itemId) ? active.filter((id) => id !== itemId) : [...active, itemId];
   return withCurrentFavorites(settings, favorites);
