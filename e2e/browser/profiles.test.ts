@@ -1,6 +1,9 @@
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
 import { beforeEach, describe, expect, test } from 'vitest';
 import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
-import { axeViolations } from './support/axe';
+import { accessibleDescription, axeViolations } from './support/axe';
+import { repoRoot } from './support/page';
 import { openLauncher, overlayForFile, storedSettings, storeSettings } from './support/harness';
 import { BLANK_PATH } from './support/server';
 
@@ -24,6 +27,8 @@ const cards = () => sheet().locator('.pcard');
 const cardNames = () => sheet().locator('.pcard__name').allTextContents();
 const activeName = () => sheet().locator('.pcard.is-active .pcard__name').textContent();
 const renameField = () => sheet().getByRole('textbox', { name: 'Nom du profil' });
+// Tooltips are for the eye: assistive technology reads their text as their trigger's description.
+const tooltip = () => page().getByRole('tooltip', { includeHidden: true });
 const favoriteNames = () => page().locator('#launcher-tiles [role="option"] .ptile__name').allTextContents();
 
 function cardNamed(name: string) {
@@ -44,14 +49,17 @@ const storedActiveName = async () => {
   return profiles.find((candidate) => candidate.id === profile)?.name;
 };
 
-/** A fresh overlay holding the three profiles, with the given one active. */
-async function startWith(activeId: string): Promise<void> {
+/** A fresh overlay holding these profiles, with the given one active. */
+async function startWithProfiles(profiles: StoredProfile[], activeId: string): Promise<void> {
   const { stage } = overlay();
   // Leaving the overlay first lets it write out whatever it still had pending.
   await page().goto(new URL(BLANK_PATH, stage.server.url).href);
-  await storeSettings(page(), stage, { profiles: PROFILES, profile: activeId });
+  await storeSettings(page(), stage, { profiles, profile: activeId });
   await openLauncher(page(), stage);
 }
+
+/** A fresh overlay holding the three profiles, with the given one active. */
+const startWith = (activeId: string) => startWithProfiles(PROFILES, activeId);
 
 async function openProfiles(): Promise<void> {
   await page().getByRole('button', { name: 'Réglages', exact: true }).click();
@@ -139,9 +147,9 @@ describe('profile list in the settings sheet', () => {
       // The focus is back on the card, whose tooltip a first Escape dismisses; the next closes the sheet.
       const pick = cardNamed('Donjons').locator('.pcard__pick');
       expect(await pick.evaluate((element) => element === document.activeElement)).toBe(true);
-      await expect.poll(() => page().getByRole('tooltip').textContent()).toBe('Profil actif');
+      await expect.poll(() => tooltip().textContent()).toBe('Profil actif');
       await page().keyboard.press('Escape');
-      await page().getByRole('tooltip').waitFor({ state: 'detached' });
+      await tooltip().waitFor({ state: 'detached' });
       expect(await sheet().count()).toBe(1);
       await page().keyboard.press('Escape');
       await sheet().waitFor({ state: 'detached' });
@@ -184,12 +192,27 @@ describe('profile list in the settings sheet', () => {
     test('while armed, the cross tells to click again', async () => {
       const cross = crossOf('Donjons');
       await cross.hover();
-      await expect.poll(() => page().getByRole('tooltip').textContent()).toBe('Supprimer');
+      await expect.poll(() => tooltip().textContent()).toBe('Supprimer');
       await cross.click();
+      await expect.poll(() => tooltip().textContent()).toBe('Cliquer encore pour supprimer');
       // A press hides the tooltip; pointing again shows the armed one.
       await page().mouse.move(0, 0);
       await cross.hover();
-      await expect.poll(() => page().getByRole('tooltip').textContent()).toBe('Cliquer encore pour supprimer');
+      await expect.poll(() => tooltip().textContent()).toBe('Cliquer encore pour supprimer');
+    });
+
+    test('armed from the keyboard, the cross tells to click again at once', async () => {
+      const cross = crossOf('Donjons');
+      await page().mouse.move(0, 0);
+      await cross.focus();
+      await page().keyboard.press('Enter');
+      expect(await cross.getAttribute('aria-label')).toBe('Confirmer la suppression de Donjons');
+      await expect.poll(() => tooltip().textContent()).toBe('Cliquer encore pour supprimer');
+      expect(await accessibleDescription(page(), '.pcard__tool.is-armed')).toBe('Cliquer encore pour supprimer');
+      expect(await axeViolations(page())).toEqual([]);
+      const folder = resolve(repoRoot, 'build', 'screenshots');
+      await mkdir(folder, { recursive: true });
+      await page().screenshot({ path: resolve(folder, 'armed-button.png') });
     });
 
     test.each([
@@ -233,6 +256,20 @@ describe('profile list in the settings sheet', () => {
     });
   });
 
+  test('of two profiles sharing an id, only the first is drawn current, and only the card pressed is renamed', async () => {
+    await startWithProfiles([...PROFILES, { id: 'p2', name: 'Doublon', favorites: [] }], 'p2');
+    await openProfiles();
+    expect(await sheet().locator('.pcard.is-active .pcard__name').allTextContents()).toEqual(['Donjons']);
+    const radios = sheet().getByRole('radiogroup', { name: 'Profil actif' }).getByRole('radio');
+    expect(await radios.evaluateAll((picks) => picks.map((pick) => pick.getAttribute('aria-checked'))))
+      .toEqual(['false', 'true', 'false', 'false']);
+    await cardNamed('Doublon').locator('.pcard__pick').dblclick();
+    await renameField().waitFor();
+    expect(await renameField().count()).toBe(1);
+    expect(await renameField().inputValue()).toBe('Doublon');
+    expect(await axeViolations(page())).toEqual([]);
+  });
+
   test('picking a card keeps the sheet open, and the launcher then shows that profile’s favourites', async () => {
     // The launcher beneath the sheet still lists the first profile's.
     expect(await favoriteNames()).toEqual(['Forgeron Tullio']);
@@ -247,5 +284,45 @@ describe('profile list in the settings sheet', () => {
     await sheet().waitFor({ state: 'detached' });
     await expect.poll(favoriteNames).toEqual(['Marchande Voyageuse', 'Pêcheuse Ondine']);
     expect(await page().getByRole('button', { name: 'Profil Donjons : 2 favoris', exact: true }).count()).toBe(1);
+  });
+});
+
+describe('profile switcher in the header', () => {
+  const switcherButton = () => page().getByRole('button', { name: /^Profil .* : \d+ favori/ });
+  const panel = () => page().getByRole('dialog', { name: 'Profils' });
+  const panelRename = () => panel().getByRole('textbox', { name: 'Nom du profil' });
+
+  test.each([
+    ['Enter', 'Enter', true],
+    ['Tab', 'Tab', true],
+    ['a press on the tiles below, which closes the panel', 'press tiles', false],
+    ['a click in the search field, which closes the panel', 'press field', false],
+  ])('a new profile named in the panel keeps its name when the field is left by %s', async (_case, ending, panelStays) => {
+    await startWith('p1');
+    await switcherButton().click();
+    await panel().getByRole('button', { name: 'Nouveau' }).click();
+    expect(await panelRename().inputValue()).toBe('Profil 4');
+    await page().keyboard.type('Raids');
+
+    if (ending === 'Enter' || ending === 'Tab') await page().keyboard.press(ending);
+    else if (ending === 'press tiles') await page().locator('#launcher-tiles').click({ position: { x: 20, y: 200 } });
+    else await page().locator('.launcher__prompt input').click();
+
+    await panelRename().waitFor({ state: 'detached' });
+    expect(await panel().count()).toBe(panelStays ? 1 : 0);
+    await expect.poll(storedNames).toEqual(['Principal', 'Donjons', 'Métiers', 'Raids']);
+    expect(await storedActiveName()).toBe('Raids');
+    expect(await page().getByRole('button', { name: 'Profil Raids : 0 favori', exact: true }).count()).toBe(1);
+  });
+
+  test('Escape in the panel’s field keeps the default name and leaves the panel open', async () => {
+    await startWith('p1');
+    await switcherButton().click();
+    await panel().getByRole('button', { name: 'Nouveau' }).click();
+    await page().keyboard.type('Jamais');
+    await page().keyboard.press('Escape');
+    await panelRename().waitFor({ state: 'detached' });
+    expect(await panel().count()).toBe(1);
+    await expect.poll(storedNames).toEqual(['Principal', 'Donjons', 'Métiers', 'Profil 4']);
   });
 });

@@ -1,18 +1,18 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { Button } from 'react-aria-components';
 import { addProfile, deleteProfile, renameProfile, switchProfile } from '../../settings/changes';
 import type { Profile } from '../../settings/document';
 import { useI18n } from '../../settings/i18n';
 import { newProfileId } from '../../settings/ids';
-import { favoriteCount } from '../../settings/reads';
+import { currentProfile, favoriteCount } from '../../settings/reads';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
 import { CheckIcon, CrossIcon, PencilIcon, PlusIcon } from '../icons';
-import { Tip } from '../kit/Tip';
+import { Tip, usePointedOrFocused } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
 import { Portrait } from '../portrait/Portrait';
-import { pressConfirm } from '../sheet/confirmDelete';
+import { useArming } from '../sheet/useArming';
 import { profileFaces } from './profileFaces';
 
 interface ProfileListProps {
@@ -29,12 +29,15 @@ export function ProfileList({ compact = false, onPicked, footer }: ProfileListPr
   const { t, lang } = useI18n();
   const { settings, update } = useStore();
   const catalog = useItems();
-  const [renaming, setRenaming] = useState<string | null>(null);
+  // The card in rename mode, by its place in the list: two profiles may share an id.
+  const [renaming, setRenaming] = useState<number | null>(null);
+  // Of profiles sharing the current id, only the first is the current one.
+  const active = currentProfile(settings);
 
   const add = () => {
     const id = newProfileId();
     update((current) => addProfile(current, id, lang));
-    setRenaming(id);
+    setRenaming(settings.profiles.length);
   };
 
   return (
@@ -42,16 +45,15 @@ export function ProfileList({ compact = false, onPicked, footer }: ProfileListPr
       <div className="plist__cards" role="radiogroup" aria-label={t.activeProfile}>
         {settings.profiles.map((profile, index) => (
           <ProfileCard
-            // Two profiles may share an id; the first one is the one found, so index keeps keys unique.
             key={`${profile.id}:${index}`}
             profile={profile}
-            active={profile.id === settings.profile}
+            active={profile === active}
             count={favoriteCount(profile, catalog)}
             faces={compact ? [] : profileFaces(profile, catalog.byId)}
             compact={compact}
             deletable={settings.profiles.length > 1}
-            renaming={renaming === profile.id}
-            onRename={(next) => setRenaming(next ? profile.id : null)}
+            renaming={renaming === index}
+            onRename={(next) => setRenaming(next ? index : null)}
             onPick={() => {
               update((current) => switchProfile(current, profile.id));
               onPicked?.();
@@ -142,24 +144,12 @@ function ProfileCard(props: ProfileCardProps) {
 function CardTools({ profile, deletable, onRename, onDelete }: ProfileCardProps) {
   const { t } = useI18n();
   const ui = useUi();
-  const [armedAt, setArmedAt] = useState<number | null>(null);
+  const { armed, press } = useArming(() => {
+    onDelete();
+    ui.notify(t.profileDeleted({ name: profile.name }));
+  });
+  const pointed = usePointedOrFocused();
 
-  useEffect(() => {
-    if (armedAt === null) return;
-    const timer = setTimeout(() => setArmedAt(null), 2500 - (Date.now() - armedAt));
-    return () => clearTimeout(timer);
-  }, [armedAt]);
-
-  const pressDelete = () => {
-    const press = pressConfirm(armedAt, Date.now());
-    setArmedAt(press.armedAt);
-    if (press.runs) {
-      onDelete();
-      ui.notify(t.profileDeleted({ name: profile.name }));
-    }
-  };
-
-  const armed = armedAt !== null;
   return (
     <div className="pcard__tools">
       <Tip label={t.rename}>
@@ -168,11 +158,12 @@ function CardTools({ profile, deletable, onRename, onDelete }: ProfileCardProps)
         </Button>
       </Tip>
       {deletable && (
-        <Tip label={armed ? t.clickAgainToDelete : t.delete}>
+        <Tip label={armed ? t.clickAgainToDelete : t.delete} showNow={armed && pointed.active}>
           <Button
             className={armed ? 'pcard__tool is-armed' : 'pcard__tool'}
             aria-label={armed ? t.confirmDeleteName({ name: profile.name }) : t.deleteName({ name: profile.name })}
-            onPress={pressDelete}
+            onPress={press}
+            {...pointed.props}
           >
             <CrossIcon />
           </Button>
@@ -186,14 +177,31 @@ function RenameField({ name, onCommit, onEnd }: { name: string; onCommit(name: s
   const { t } = useI18n();
   const [text, setText] = useState(name);
   const field = useRef<HTMLInputElement>(null);
-  const cancelled = useRef(false);
+  // Set once the rename is applied or given up, so no road applies it twice.
+  const ended = useRef(false);
+
+  const end = (apply: boolean) => {
+    if (ended.current) return;
+    ended.current = true;
+    if (apply) onCommit(text);
+    onEnd();
+  };
+  const endOnRemoval = useRef(end);
+  useLayoutEffect(() => {
+    endOnRemoval.current = end;
+  });
 
   // The field follows the stored name when it changes while shown.
   useEffect(() => setText(name), [name]);
 
   useEffect(() => {
-    field.current?.focus();
-    field.current?.select();
+    const input = field.current;
+    input?.focus();
+    input?.select();
+    // A panel or sheet that closes takes the field away without a blur; that road applies the rename too.
+    return () => {
+      if (input && !input.isConnected) endOnRemoval.current(true);
+    };
   }, []);
 
   return (
@@ -213,15 +221,10 @@ function RenameField({ name, onCommit, onEnd }: { name: string; onCommit(name: s
           // Ends the rename only: neither the switcher nor the sheet hears this Escape.
           event.preventDefault();
           event.stopPropagation();
-          cancelled.current = true;
-          onEnd();
+          end(false);
         }
       }}
-      onBlur={() => {
-        if (cancelled.current) return;
-        onCommit(text);
-        onEnd();
-      }}
+      onBlur={() => end(true)}
     />
   );
 }

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type ReactElement, type ReactNode, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactElement, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { Tooltip, TooltipTrigger } from 'react-aria-components';
 
@@ -10,19 +10,57 @@ interface TipProps {
   /** A focusable kit element (Button, ToggleButton...). */
   children: ReactElement;
   placement?: 'top' | 'bottom' | 'start' | 'end';
+  /** Shows the tooltip at once, and keeps it, while true (an armed button under the pointer or focused). */
+  showNow?: boolean;
 }
 
-/** Our one tooltip look and timing over the kit's tooltip. */
-export function Tip({ label, children, placement = 'bottom' }: TipProps) {
-  if (label === '' || label === null || label === undefined) return children;
+/**
+ * Our one tooltip look and timing over the kit's tooltip. Its text reaches assistive technology as the
+ * trigger's description; the floating box itself, outside every landmark, is hidden from it.
+ */
+export function Tip({ label, children, placement = 'bottom', showNow = false }: TipProps) {
+  const [open, setOpen] = useState(false);
+  const empty = label === '' || label === null || label === undefined;
   return (
-    <TooltipTrigger delay={OPEN_DELAY_MS} closeDelay={0}>
+    // Mounted even without a label, so the trigger keeps its focus while a label comes or goes.
+    <TooltipTrigger
+      delay={OPEN_DELAY_MS}
+      closeDelay={0}
+      isDisabled={empty}
+      isOpen={!empty && (open || showNow)}
+      onOpenChange={setOpen}
+    >
       {children}
-      <Tooltip className="tip" placement={placement} offset={4}>
+      <Tooltip className="tip" placement={placement} offset={4} render={(props) => <div {...props} aria-hidden="true" />}>
         {label}
       </Tooltip>
     </TooltipTrigger>
   );
+}
+
+/** Whether a kit element is under the pointer or focused, from its hover and focus events. */
+export function usePointedOrFocused(): { active: boolean; props: { onHoverChange(on: boolean): void; onFocusChange(on: boolean): void } } {
+  const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
+  return { active: hovered || focused, props: { onHoverChange: setHovered, onFocusChange: setFocused } };
+}
+
+/** A tooltip its owner opens on hover after the usual delay, for elements the kit's trigger cannot wrap. */
+export function useHoverTip(): { isOpen: boolean; enter(): void; leave(): void } {
+  const [isOpen, setOpen] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return {
+    isOpen,
+    enter() {
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => setOpen(true), OPEN_DELAY_MS);
+    },
+    leave() {
+      clearTimeout(timer.current);
+      setOpen(false);
+    },
+  };
 }
 
 interface AnchoredTipProps {
@@ -52,10 +90,12 @@ export function AnchoredTip({ label, anchor, isOpen }: AnchoredTipProps) {
 
   if (!isOpen || !label) return null;
   return createPortal(
+    // A visual echo of what the anchor's owner tells assistive technology by itself.
     <div
       ref={tip}
       className="tip"
       role="tooltip"
+      aria-hidden="true"
       style={{ position: 'fixed', left: place?.left ?? 0, top: place?.top ?? 0, visibility: place ? 'visible' : 'hidden' }}
     >
       {label}

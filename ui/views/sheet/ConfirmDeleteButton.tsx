@@ -1,8 +1,8 @@
-import { useEffect, useState } from 'react';
-import { Button, Tooltip, TooltipTrigger } from 'react-aria-components';
+import { Button } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import { CrossIcon } from '../icons';
-import { ARM_WINDOW_MS, pressConfirm } from './confirmDelete';
+import { Tip, usePointedOrFocused } from '../kit/Tip';
+import { useArming } from './useArming';
 
 interface ConfirmDeleteButtonProps {
   /** What the button does, as its accessible name ("Supprimer {name}"). */
@@ -13,32 +13,18 @@ interface ConfirmDeleteButtonProps {
 /** A cross that arms on the first click and runs on a second click within 2.5 seconds. */
 export function ConfirmDeleteButton({ label, onConfirm }: ConfirmDeleteButtonProps) {
   const { t } = useI18n();
-  const [armedAt, setArmedAt] = useState<number | null>(null);
-
-  useEffect(() => {
-    if (armedAt === null) return;
-    const timer = window.setTimeout(() => setArmedAt(null), ARM_WINDOW_MS - (Date.now() - armedAt));
-    return () => window.clearTimeout(timer);
-  }, [armedAt]);
-
-  const armed = armedAt !== null;
+  const { armed, press } = useArming(onConfirm);
+  const pointed = usePointedOrFocused();
   return (
-    // The trigger stays mounted while the tip comes and goes, so focus survives the arming click.
-    <TooltipTrigger isDisabled={!armed} delay={600} closeDelay={0}>
+    <Tip label={armed ? t.clickAgainToConfirm : ''} showNow={armed && pointed.active}>
       <Button
         className={`icon-button icon-button--sm row__tool${armed ? ' is-armed' : ''}`}
         aria-label={armed ? t.confirm({ label }) : label}
-        onPress={() => {
-          const press = pressConfirm(armedAt, Date.now());
-          setArmedAt(press.armedAt);
-          if (press.runs) onConfirm();
-        }}
+        onPress={press}
+        {...pointed.props}
       >
         <CrossIcon />
       </Button>
-      <Tooltip className="tip" placement="bottom" offset={4}>
-        {t.clickAgainToConfirm}
-      </Tooltip>
-    </TooltipTrigger>
+    </Tip>
   );
 }
