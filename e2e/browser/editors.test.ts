@@ -1,6 +1,7 @@
+import type { Locator } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
-import { axeViolations } from './support/axe';
+import { accessibleDescription, axeViolations } from './support/axe';
 import { overlayForFile, storedSettings } from './support/harness';
 
 const FREE_CELL = { x: 4, y: -18 };
@@ -11,6 +12,8 @@ const overlay = overlayForFile({ world: BROWSER_WORLD });
 const page = () => overlay().session.page;
 const sheet = () => page().locator('.psheet');
 const notice = () => page().locator('.notice').first();
+// Tooltips are for the eye: assistive technology reads their text as their trigger's description.
+const tooltip = () => page().getByRole('tooltip', { includeHidden: true });
 const button = (name: string | RegExp) => sheet().getByRole('button', { name });
 const textbox = (name: string) => sheet().getByRole('textbox', { name });
 
@@ -94,6 +97,79 @@ describe('position editor', () => {
     expect(await customs()).toHaveLength(1);
   });
 
+  test.each([
+    ['the keyboard', 'keyboard'],
+    ['the mouse', 'mouse'],
+  ])('a delete button armed from %s tells to click again at once', async (_case, hand) => {
+    await openPositions();
+    const remove = sheet().locator('.row--position .row__tool').last();
+    if (hand === 'keyboard') {
+      await page().mouse.move(0, 0);
+      await remove.focus();
+      await page().keyboard.press('Enter');
+    } else {
+      await remove.click();
+    }
+    expect(await remove.getAttribute('aria-label')).toBe('Confirmer : Supprimer Atelier');
+    await expect.poll(() => tooltip().textContent()).toBe('Cliquer encore pour confirmer');
+    expect(await accessibleDescription(page(), '.row--position .row__tool.is-armed')).toBe('Cliquer encore pour confirmer');
+    expect(await axeViolations(page())).toEqual([]);
+    await expect.poll(() => remove.getAttribute('aria-label'), { timeout: 4000 }).toBe('Supprimer Atelier');
+  });
+
+  describe('focus rings', () => {
+    const PRIMARY = 'rgb(236, 236, 242)';
+    const ACCENT = 'rgb(228, 243, 63)';
+    const ringOf = (element: Locator) =>
+      element.evaluate((node) => {
+        const style = getComputedStyle(node);
+        return style.outlineStyle === 'none' ? 'none' : `${style.outlineWidth} ${style.outlineStyle} ${style.outlineColor}`;
+      });
+    /** Focus by the keyboard: the element before it takes the focus, then Tab. */
+    const tabInto = async (element: Locator) => {
+      await element.evaluate((node) => {
+        const all = [...document.querySelectorAll<HTMLElement>('button, input, [tabindex="0"]')].filter((candidate) => candidate.tabIndex >= 0);
+        all[all.indexOf(node as HTMLElement) - 1].focus();
+      });
+      await page().keyboard.press('Tab');
+      expect(await element.evaluate((node) => node === document.activeElement)).toBe(true);
+    };
+
+    test('coloured choices take a ring in the primary text colour, from the keyboard only', async () => {
+      await openPositions();
+      const zaapToggle = sheet().locator('.row--position .zaap-toggle');
+      await tabInto(zaapToggle);
+      expect(await ringOf(zaapToggle)).toBe(`2px solid ${PRIMARY}`);
+
+      await sheet().locator('.row--position').getByRole('button', { name: 'Modifier' }).click();
+      try {
+        for (const choices of [sheet().locator('.icon-choice'), sheet().locator('.color-swatch')]) {
+          await tabInto(choices.nth(3));
+          expect(await ringOf(choices.nth(3))).toBe(`2px solid ${PRIMARY}`);
+          await choices.nth(5).click();
+          expect(await ringOf(choices.nth(5))).toBe('none');
+        }
+      } finally {
+        await button('Annuler').click();
+      }
+    });
+
+    test('a text field clicked with the mouse shows no ring; reached by Tab it shows the accent one', async () => {
+      await openPositions();
+      await sheet().locator('.row--position').getByRole('button', { name: 'Modifier' }).click();
+      try {
+        const name = textbox('Nom');
+        await name.click();
+        expect(await ringOf(name)).toBe('none');
+        await tabInto(name);
+        expect(await ringOf(name)).toBe(`2px solid ${ACCENT}`);
+        expect(await axeViolations(page())).toEqual([]);
+      } finally {
+        await button('Annuler').click();
+      }
+    });
+  });
+
   test('deleting arms on the first click, disarms after 2.5 s, and deletes on two quick clicks', async () => {
     await openPositions();
     const remove = () => sheet().locator('.row--position .row__tool').last();
@@ -109,6 +185,29 @@ describe('position editor', () => {
 });
 
 describe('correction editor', () => {
+  test('without a chosen NPC it shows only the NPC picker, the preview hint and the actions, coordinates kept or not', async () => {
+    await openPositions();
+    await button('Corriger un PNJ').click();
+    await textbox('PNJ à corriger').fill(`${NPC.name} ${NPC.id}`);
+    await sheet().locator('.row--pick').filter({ hasText: NPC.name }).first().click();
+    expect(await textbox('Coordonnées').inputValue()).toBe(`${NPC.x},${NPC.y}`);
+    try {
+      // "Changer" forgets the NPC but keeps the coordinates typed for it.
+      await button('Changer').click();
+      const form = sheet().locator('form.pane--form');
+      expect(await form.evaluate((element) => [...element.children].map((child) => child.className))).toEqual([
+        'npc-picker',
+        'form__preview',
+        'form__actions',
+      ]);
+      expect(await sheet().locator('.form__preview').textContent()).toBe('Indique des coordonnées pour voir la commande copiée.');
+      expect(await button('Enregistrer').isDisabled()).toBe(true);
+      expect(await axeViolations(page())).toEqual([]);
+    } finally {
+      await button('Annuler').click();
+    }
+  });
+
   test('moving an NPC stores the fix; moving it back to the catalog position removes it', async () => {
     const npc = NPC;
     await openPositions();

@@ -38,7 +38,6 @@ export function DraftEditor({ draft, onChange, onEnd }: DraftEditorProps) {
 
   const view = editorView(draft, { settings, catalog, t });
   const savable = canSave(draft);
-  const showsPlace = draft.kind === 'position' || view.npc !== null;
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -59,7 +58,7 @@ export function DraftEditor({ draft, onChange, onEnd }: DraftEditorProps) {
           />
         </TextField>
       )}
-      {showsPlace && (
+      {view.showsPlace && (
         <>
           <TextField
             className="field"

@@ -39,8 +39,8 @@ describe('position editor view', () => {
 });
 
 describe('correction editor view', () => {
-  it('has no NPC until one is picked', () => {
-    expect(editorView({ ...newFixDraft(), coords: '1,1' }, context).npc).toBeNull();
+  it('has no NPC, no place controls and no preview until one is picked, whatever the coordinates', () => {
+    expect(editorView({ ...newFixDraft(), coords: '1,1' }, context)).toMatchObject({ npc: null, showsPlace: false, preview: null });
   });
 
   it('advises from the NPC origin for the typed coordinates', () => {

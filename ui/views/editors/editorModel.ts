@@ -24,10 +24,12 @@ export interface EditorView {
   coordinates: Point | null;
   /** The NPC of a correction draft, once chosen. */
   npc: ListItem | null;
+  /** Whether the place controls show: always for a position, for a correction once its NPC is chosen. */
+  showsPlace: boolean;
   advised: Point | null;
   effectiveZaap: Point | null;
   zaapSections: ZaapOptionSection[];
-  /** The route the save would make copyable, or null without coordinates. */
+  /** The route the save would make copyable, or null without coordinates or without a chosen NPC. */
   preview: string | null;
 }
 
@@ -44,13 +46,15 @@ export function editorView(draft: PositionDraft | FixDraft, { settings, catalog,
   const target: EditorTarget = draft.kind === 'position' ? { kind: 'position' } : { kind: 'correction', origin: npc?.origin ?? null };
   const advised = coordinates === null ? null : editorAdvisedZaap(catalog.base, target, coordinates);
   const effectiveZaap = draft.zaap ?? advised;
+  const showsPlace = draft.kind === 'position' || npc !== null;
   return {
     coordinates,
     npc,
+    showsPlace,
     advised,
     effectiveZaap,
     zaapSections: coordinates === null ? [] : zaapOptionSections(editorZaapChoices(catalog.base, target, coordinates, catalog.lang, t)),
-    preview: coordinates === null ? null : routeText(coordinates, effectiveZaap, draft.useZaap, settings.antiLag),
+    preview: coordinates === null || !showsPlace ? null : routeText(coordinates, effectiveZaap, draft.useZaap, settings.antiLag),
   };
 }
 
