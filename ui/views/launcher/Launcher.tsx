@@ -10,15 +10,16 @@ import type { ListItem } from '../../travel/items';
 import { RESULTS_LIMIT, searchItems } from '../../travel/search';
 import { HeaderBar } from '../header/HeaderBar';
 import { CrossIcon, GripIcon } from '../icons';
-import { Tip } from '../kit/Tip';
+import { AnchoredTip, Tip, useHoverTip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
 import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
 import { useProgressiveResults, visibleTileCount } from './progressive';
+import { swallowReleaseClick } from './releaseClick';
 import { spatialMove, tileAt, type TileRect } from './spatial';
-import { Tile, type TileEvents } from './Tile';
+import { Tile, type OptionsOpeners, type TileEvents } from './Tile';
 import { tileOptionId } from './tileIds';
 
 const TILES_ID = 'launcher-tiles';
@@ -33,13 +34,13 @@ export function Launcher() {
   // The tile elements shown now, by item id (the tiles keep it); an index reaches its tile through the shown list.
   const tileElements = useTileRegistry();
   const optionPrefix = useId();
+  const optionsOpeners = useMemo<OptionsOpeners>(() => new Map(), []);
 
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
   const [selectionShown, setSelectionShown] = useState(false);
   const [drag, setDrag] = useState<DragGesture | null>(null);
   const scrollOnChange = useRef(true);
-  const swallowClick = useRef(false);
 
   const favorites = useMemo(
     () => activeFavorites(settings, catalog).map((id) => catalog.byId.get(id) as ListItem),
@@ -147,6 +148,11 @@ export function Launcher() {
         event.preventDefault();
         select(action.index, true);
         if (action.copy) void ui.copy(favorites[action.index], 'go', tileAtIndex(action.index));
+        return;
+      case 'options':
+        event.preventDefault();
+        setSelectionShown(true);
+        optionsOpeners.get(shown[action.index].id)?.();
     }
   };
 
@@ -165,14 +171,15 @@ export function Launcher() {
         setDrag(next);
       }
     };
-    const finish = (commit: boolean) => {
+    const finish = (end: 'release' | 'escape' | 'cancel') => {
       const ended = gesture.current;
       gesture.current = null;
       stop();
       if (!ended) return;
-      const result = endDrag(ended, commit);
+      const result = endDrag(ended, end === 'release');
       if (!result.swallowClick) return;
-      swallowClick.current = true;
+      // A cancelled pointer sends no click; after Escape the button is still down.
+      if (end !== 'cancel') swallowReleaseClick(window, end === 'release');
       setDrag(null);
       if (result.move) {
         const dragged = favorites[result.move.from];
@@ -181,14 +188,14 @@ export function Launcher() {
         select(result.move.to, false);
       }
     };
-    const onUp = () => finish(true);
-    const onCancel = () => finish(false);
+    const onUp = () => finish('release');
+    const onCancel = () => finish('cancel');
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key !== 'Escape') return;
       // Escape ends the drag and nothing else: the query and any open layer stay.
       event.preventDefault();
       event.stopImmediatePropagation();
-      finish(false);
+      finish('escape');
     };
     const stop = () => {
       document.removeEventListener('pointermove', onMove);
@@ -220,10 +227,6 @@ export function Launcher() {
         startGesture(shown.indexOf(item), x, y);
       },
       click(item, element) {
-        if (swallowClick.current) {
-          swallowClick.current = false;
-          return;
-        }
         void ui.copy(item, 'go', element);
       },
     };
@@ -248,11 +251,7 @@ export function Launcher() {
         variant="pbar--prompt"
         content={
           <>
-            <Tip label={t.moveWindow}>
-              <span className="launcher__grip" aria-hidden="true">
-                <GripIcon />
-              </span>
-            </Tip>
+            <WindowGrip />
             <label className="launcher__prompt">
               <input
                 ref={field}
@@ -312,6 +311,7 @@ export function Launcher() {
               dragging={!!drag?.moving && index === drag.hovered}
               favorite={favorites.includes(item)}
               events={tileEvents}
+              optionsOpeners={optionsOpeners}
             />
           ))
         )}
@@ -320,5 +320,28 @@ export function Launcher() {
         {preview}
       </div>
     </main>
+  );
+}
+
+/** The dots the window is dragged by (the whole bar drags it too), with its tooltip. */
+function WindowGrip() {
+  const { t } = useI18n();
+  const grip = useRef<HTMLSpanElement>(null);
+  const tip = useHoverTip();
+  return (
+    <>
+      <span
+        ref={grip}
+        className="launcher__grip"
+        aria-hidden="true"
+        onPointerEnter={tip.enter}
+        onPointerLeave={tip.leave}
+        // A press starts moving the window: the tip would stand in the way.
+        onPointerDown={tip.leave}
+      >
+        <GripIcon />
+      </span>
+      <AnchoredTip label={t.moveWindow} anchor={grip} isOpen={tip.isOpen} />
+    </>
   );
 }

@@ -1,18 +1,18 @@
-import { memo, useCallback, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { memo, useCallback, useEffect, useId, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { Pressable, ToggleButton, ToggleButtonContext } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import type { ListItem } from '../../travel/items';
 import { StarIcon } from '../icons';
-import { AnchoredTip, Tip } from '../kit/Tip';
-import { ItemOptionsMenu } from '../options/ItemOptionsMenu';
+import { AnchoredTip, Tip, useHoverTip } from '../kit/Tip';
+import { ItemOptionsMenu, type OpenOptions } from '../options/ItemOptionsMenu';
 import { ZaapButton } from '../options/ZaapButton';
 import { useUi } from '../overlay/controller';
 import { useTileRegistry } from '../overlay/tileRegistry';
 import { faceKindOf, Portrait } from '../portrait/Portrait';
 import { tileTooltip } from './placeDetail';
 
-const TOOLTIP_DELAY_MS = 600;
-// The actions are pointer shortcuts (the options menu offers the same); kept out of the tab order.
+// The actions are pointer shortcuts (the options menu offers the same, by the keyboard too): out of the
+// tab order, and out of the list box for assistive technology, which reads their labels as the tile's description.
 const OUT_OF_TAB_ORDER = { excludeFromTabOrder: true };
 
 /** What the launcher does for its tiles; one object for all of them, the same from one draw to the next. */
@@ -24,6 +24,9 @@ export interface TileEvents {
   click(item: ListItem, element: HTMLElement): void;
 }
 
+/** Per shown item, opens its options menu at its tile, focused on the first entry (the keyboard's road). */
+export type OptionsOpeners = Map<ListItem['id'], () => void>;
+
 interface TileProps {
   item: ListItem;
   optionId: string;
@@ -32,6 +35,7 @@ interface TileProps {
   dragging: boolean;
   favorite: boolean;
   events: TileEvents;
+  optionsOpeners: OptionsOpeners;
 }
 
 /**
@@ -39,14 +43,15 @@ interface TileProps {
  * when its own props change, so a keystroke redraws the tiles that came, went or changed state.
  */
 export const Tile = memo(function Tile(props: TileProps) {
-  const { item, selected, selectionShown, dragging, favorite, events } = props;
+  const { item, selected, selectionShown, dragging, favorite, events, optionsOpeners } = props;
   const { t, lang } = useI18n();
   const ui = useUi();
   const registry = useTileRegistry();
   const element = useRef<HTMLDivElement | null>(null);
   const [portraitFailed, setPortraitFailed] = useState(false);
-  const [tipOpen, setTipOpen] = useState(false);
-  const tipTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const tip = useHoverTip();
+  const openOptions = useRef<OpenOptions | null>(null);
+  const actionsId = useId();
 
   const face = faceKindOf(item);
   const flat = face === 'icon' ? 'ptile--flat ptile--icon' : face === 'missing' || portraitFailed ? 'ptile--flat ptile--missing' : '';
@@ -64,6 +69,17 @@ export const Tile = memo(function Tile(props: TileProps) {
     [item, registry],
   );
 
+  useEffect(() => {
+    const openAtTile = () => {
+      const box = element.current?.getBoundingClientRect();
+      if (box) openOptions.current?.({ x: box.left, y: box.bottom }, 'first');
+    };
+    optionsOpeners.set(item.id, openAtTile);
+    return () => {
+      if (optionsOpeners.get(item.id) === openAtTile) optionsOpeners.delete(item.id);
+    };
+  }, [item.id, optionsOpeners]);
+
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
     events.press(item, event.clientX, event.clientY);
@@ -79,7 +95,7 @@ export const Tile = memo(function Tile(props: TileProps) {
 
   return (
     <div className="ptile-slot">
-      <ItemOptionsMenu item={item}>
+      <ItemOptionsMenu item={item} opener={openOptions}>
         <Pressable preventFocusOnPress>
           <div
             ref={setElement}
@@ -88,19 +104,24 @@ export const Tile = memo(function Tile(props: TileProps) {
             style={style}
             role="option"
             aria-selected={selected}
+            aria-describedby={actionsId}
             tabIndex={-1}
             onPointerDown={onPointerDown}
             onPointerEnter={() => {
               events.enter(item);
-              clearTimeout(tipTimer.current);
-              tipTimer.current = setTimeout(() => setTipOpen(true), TOOLTIP_DELAY_MS);
+              tip.enter();
             }}
             onPointerLeave={() => {
               events.leave();
-              clearTimeout(tipTimer.current);
-              setTipOpen(false);
+              tip.leave();
             }}
             onClick={(event) => events.click(item, event.currentTarget)}
+            onContextMenuCapture={(event) => {
+              // Opened here rather than by the kit, which would not let a tall menu slide up to fit the window.
+              event.preventDefault();
+              event.stopPropagation();
+              openOptions.current?.({ x: event.clientX, y: event.clientY }, 'menu');
+            }}
           >
             {face === 'icon' ? (
               <div className="ptile__map">
@@ -120,8 +141,8 @@ export const Tile = memo(function Tile(props: TileProps) {
           </div>
         </Pressable>
       </ItemOptionsMenu>
-      <AnchoredTip label={tileTooltip(item, lang, t)} anchor={element} isOpen={tipOpen && !dragging} />
-      <div className="ptile__actions" aria-hidden="true">
+      <AnchoredTip label={tileTooltip(item, lang, t)} anchor={element} isOpen={tip.isOpen && !dragging} />
+      <div className="ptile__actions" id={actionsId} aria-hidden="true">
         <ToggleButtonContext.Provider value={OUT_OF_TAB_ORDER}>
           <Tip label={favorite ? t.removeFromFavorites : t.addToFavorites}>
             <ToggleButton

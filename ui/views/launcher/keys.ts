@@ -4,7 +4,8 @@ export type SearchKeyAction =
   | { type: 'move'; key: ArrowKey }
   | { type: 'copy'; index: number; kind: 'go' | 'name' }
   | { type: 'clear' }
-  | { type: 'digit'; index: number; copy: boolean };
+  | { type: 'digit'; index: number; copy: boolean }
+  | { type: 'options'; index: number };
 
 export interface SearchKeyContext {
   query: string;
@@ -27,6 +28,9 @@ export function searchKeyAction(press: KeyPress, context: SearchKeyContext): Sea
   if (press.key === 'Enter') {
     if (context.selected < 0 || context.selected >= context.shownCount) return null;
     return { type: 'copy', index: context.selected, kind: press.shiftKey ? 'name' : 'go' };
+  }
+  if (press.key === 'ContextMenu' || (press.key === 'F10' && press.shiftKey)) {
+    return context.selected < context.shownCount ? { type: 'options', index: context.selected } : null;
   }
   if (press.key === 'Escape') return context.query === '' ? null : { type: 'clear' };
   if (/^[1-9]$/.test(press.key) && context.query === '' && !press.ctrlKey && !press.altKey && !press.metaKey) {

@@ -133,6 +133,10 @@ describe('searchKeyAction', () => {
     ['1', { ctrlKey: true }, context, null],
     ['0', {}, context, null],
     ['a', {}, context, null],
+    ['ContextMenu', {}, { ...context, selected: 1 }, { type: 'options', index: 1 }],
+    ['F10', { shiftKey: true }, context, { type: 'options', index: 0 }],
+    ['F10', {}, context, null],
+    ['ContextMenu', {}, { ...context, shownCount: 0 }, null],
   ])('%s %j in %j gives %j', (key, extra, ctx, expected) => {
     expect(searchKeyAction(press(key, extra), ctx)).toEqual(expected);
   });

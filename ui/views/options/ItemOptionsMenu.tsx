@@ -1,33 +1,63 @@
-import { useId, type ReactNode } from 'react';
-import { Menu, MenuItem, MenuSection, MenuTrigger, Popover, Separator, SubmenuTrigger } from 'react-aria-components';
+import { useContext, useId, useLayoutEffect, type ReactNode, type RefObject } from 'react';
+import {
+  Menu,
+  MenuItem,
+  MenuSection,
+  MenuTrigger,
+  Popover,
+  RootMenuTriggerStateContext,
+  Separator,
+  SubmenuTrigger,
+} from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import { activeFavorites } from '../../settings/reads';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
 import { CheckIcon, CrossIcon, PencilIcon, StarIcon } from '../icons';
+import { MENU_EDGE, MENU_WIDTH, menuAnchor, type WindowPoint } from '../kit/menuPlacement';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
 import { itemMenuModel, type CopyEntry, type ZaapChoiceEntry } from './menuModel';
 import './options.css';
 
-const MENU_WIDTH = 'min(210px, 100vw - 2 * var(--spacing-4))';
+/**
+ * Opens the options menu at a point of the window: focused on the menu itself (a right click) or on
+ * its first entry (the keyboard).
+ */
+export type OpenOptions = (point: WindowPoint, focus: 'menu' | 'first') => void;
 
 interface ItemOptionsMenuProps {
   item: ListItem;
-  /** The tile: a pressable element of the component kit, which receives the right click. */
+  /** Filled with the way to open the menu while it is mounted. */
+  opener: RefObject<OpenOptions | null>;
+  /** The tile: a pressable element of the component kit, the menu's trigger. */
   children: ReactNode;
 }
 
-/** The options a right click on a tile opens, at the pointer. */
-export function ItemOptionsMenu({ item, children }: ItemOptionsMenuProps) {
+/** The item's options, opened by the tile at the pointer (right click) or at the tile (keyboard). */
+export function ItemOptionsMenu({ item, opener, children }: ItemOptionsMenuProps) {
   return (
     <MenuTrigger trigger="contextMenu">
+      <MenuOpener opener={opener} />
       {children}
-      <Popover className="menu-popover" placement="bottom start" style={{ width: MENU_WIDTH }}>
+      <Popover className="menu-popover" placement="end top" offset={0} containerPadding={MENU_EDGE} style={{ width: MENU_WIDTH }}>
         <ItemOptions item={item} />
       </Popover>
     </MenuTrigger>
   );
+}
+
+function MenuOpener({ opener }: { opener: RefObject<OpenOptions | null> }) {
+  const state = useContext(RootMenuTriggerStateContext);
+  useLayoutEffect(() => {
+    opener.current = state
+      ? (point, focus) => {
+          state.setPoint(menuAnchor(point, window.innerWidth));
+          state.open(focus === 'first' ? 'first' : null);
+        }
+      : null;
+  });
+  return null;
 }
 
 // The entry is named by its whole visible text, hint included, so what is read matches what is shown.
@@ -101,7 +131,7 @@ function ItemOptions({ item }: { item: ListItem }) {
             <MenuItem id="changeZaap" className="menu-item" textValue={group.change.label}>
               <Entry label={group.change.label} hint={group.change.hint} />
             </MenuItem>
-            <Popover className="menu-popover" style={{ width: MENU_WIDTH }}>
+            <Popover className="menu-popover" containerPadding={MENU_EDGE} style={{ width: MENU_WIDTH }}>
               <ZaapChoices advised={group.change.advised} zaaps={group.change.zaaps} onChoose={(zaap) => ui.chooseZaap(item, zaap)} />
             </Popover>
           </SubmenuTrigger>
