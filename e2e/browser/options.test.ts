@@ -1,7 +1,10 @@
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
 import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { axeViolations } from './support/axe';
-import { clipboardText, overlayForFile, storedSettings } from './support/harness';
+import { repoRoot } from './support/page';
+import { clipboardText, openLauncher, overlayForFile, storedSettings, storeSettings } from './support/harness';
 
 interface CatalogNpc {
   id: number;
@@ -129,5 +132,58 @@ describe('item options menu', () => {
     await expect
       .poll(() => clipboardText(page()))
       .toBe(`/zaap ${x},${y};/zaap ${x},${y};/travel ${destination.x},${destination.y}`);
+  });
+});
+
+describe('every menu passes the accessibility check', () => {
+  // Emerald has the lightest popover surface of the themes.
+  test.each(['standard', 'emerald'])('in the %s theme', async (theme) => {
+    const folder = resolve(repoRoot, 'build', 'screenshots');
+    await mkdir(folder, { recursive: true });
+    const shoot = (name: string) => page().screenshot({ path: resolve(folder, `menu-${name}-${theme}.png`) });
+    const npc = npcs.onePosition;
+    await storeSettings(page(), overlay().stage, { theme, profiles: [{ id: 'p1', name: 'Principal', favorites: [npc.id] }], profile: 'p1' });
+    await openLauncher(page(), overlay().stage);
+
+    // A favourite's menu starts with the destructive entry; from the keyboard that entry has the focus.
+    await openMenuOf(npc);
+    expect(await entry('Retirer des favoris').getAttribute('class')).toContain('menu-item--danger');
+    expect(await axeViolations(page())).toEqual([]);
+    await shoot('options');
+    await entry(/Changer de zaap/).hover();
+    await page().getByRole('menu').nth(1).waitFor();
+    expect(await axeViolations(page())).toEqual([]);
+    await shoot('zaap-choices');
+    await page().keyboard.press('Escape');
+    await closeMenu();
+    await field().press('Shift+F10');
+    await menu().waitFor();
+    expect(await entry('Retirer des favoris').getAttribute('data-focused')).toBe('true');
+    expect(await axeViolations(page())).toEqual([]);
+    await closeMenu();
+
+    const sheet = page().locator('.psheet');
+    await page().getByRole('button', { name: 'Réglages', exact: true }).click();
+    await sheet.getByRole('button', { name: /Langue/ }).click();
+    const languages = page().getByRole('listbox', { name: 'Langue' });
+    await languages.waitFor();
+    expect(await axeViolations(page())).toEqual([]);
+    await shoot('language');
+    await page().keyboard.press('Escape');
+    await languages.waitFor({ state: 'detached' });
+
+    await sheet.getByRole('tab', { name: 'Positions' }).click();
+    await sheet.getByRole('button', { name: 'Ajouter une position' }).click();
+    await sheet.getByRole('textbox', { name: 'Coordonnées' }).fill('4,-18');
+    await sheet.locator('.zaap-select .field__button').click();
+    const zaaps = page().locator('.zaap-select__list');
+    await zaaps.waitFor();
+    expect(await axeViolations(page())).toEqual([]);
+    await shoot('zaap-select');
+    await page().keyboard.press('Escape');
+    await zaaps.waitFor({ state: 'detached' });
+    await page().keyboard.press('Escape');
+    await page().keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
   });
 });

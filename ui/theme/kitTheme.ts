@@ -1,3 +1,4 @@
+import { mixColors, readableOn } from './contrast';
 import { ON_ACCENT, TEXT_PRIMARY, TEXT_SECONDARY, THEMES, type ColorTheme } from './themes';
 
 /** A kit theme: CSS custom properties applied on the overlay element, always in dark mode. */
@@ -12,6 +13,17 @@ const TYPE_BASE = 12;
 const TYPE_RATIO = 1.18;
 const RADIUS_BASE = 3;
 const RADIUS_MULTIPLIER = 1;
+
+/** White laid over a hovered or focused entry, as a share. */
+const HOVER_WHITE = 0.06;
+/** Small text needs 4.5:1 (WCAG AA). */
+const TEXT_CONTRAST = 4.5;
+/** The kit's destructive red, lifted just enough to read on every theme's popovers, focused entries included. */
+const DESTRUCTIVE = readableOn(
+  '#f0625a',
+  THEMES.flatMap(({ colors }) => [colors.bar, mixColors('#ffffff', colors.bar, HOVER_WHITE)]),
+  TEXT_CONTRAST,
+);
 
 function px(value: number): string {
   return `${Math.round(value * 100) / 100}px`;
@@ -41,11 +53,11 @@ const NEUTRAL_DARK: Record<string, string> = {
   '--spacing-3': '6px',
   '--spacing-4': '8px',
   '--spacing-5': '12px',
-  '--color-background-hover': 'rgba(255, 255, 255, 0.06)',
+  '--color-background-hover': `rgba(255, 255, 255, ${HOVER_WHITE})`,
   '--color-background-pressed': 'rgba(255, 255, 255, 0.1)',
   '--color-background-disabled': 'rgba(255, 255, 255, 0.04)',
   '--color-text-disabled': 'rgba(236, 236, 242, 0.38)',
-  '--color-destructive': '#f0625a',
+  '--color-destructive': DESTRUCTIVE,
   '--color-on-destructive': '#ffffff',
   '--color-shadow': 'rgba(0, 0, 0, 0.5)',
 };
@@ -80,7 +92,6 @@ export function buildKitTheme(theme: ColorTheme): KitTheme {
     '--toast-font-size': '11px',
     '--toast-padding': '4px 4px 4px 8px',
     '--menu-padding': '3px',
-    '--menu-max-height': 'calc(100vh - 4px)',
     '--menu-item-padding': '2px 7px',
     '--menu-item-font-size': '11px',
     '--menu-item-line-height': '16px',

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { themeFrame } from './container';
+import { contrastRatio, mixColors, readableOn } from './contrast';
 import { buildKitTheme, buildKitThemes, KIT_THEMES } from './kitTheme';
 import { findTheme, THEMES } from './themes';
 
@@ -59,6 +60,34 @@ describe('kit themes', () => {
     expect(first['--color-text-secondary']).toBe('#a3a5bb');
     expect(first['--color-on-accent']).toBe('#16171d');
   });
+});
+
+describe('contrast', () => {
+  test.each([
+    ['black on white', '#000000', '#ffffff', 21],
+    ['the same colour', '#3e415d', '#3e415d', 1],
+    ['the kit red on the standard popover', '#f0625a', '#3e415d', 3.11],
+  ])('%s is %d:1', (_case, a, b, ratio) => {
+    expect(contrastRatio(a, b)).toBeCloseTo(ratio, 2);
+  });
+
+  test('a colour already readable stays as it is; another is lifted just past the minimum', () => {
+    expect(readableOn('#ececf2', ['#3e415d'], 4.5)).toBe('#ececf2');
+    const lifted = readableOn('#f0625a', ['#3e415d'], 4.5);
+    expect(contrastRatio(lifted, '#3e415d')).toBeGreaterThanOrEqual(4.5);
+    expect(contrastRatio(mixColors('#f0625a', lifted, 0.03), '#3e415d')).toBeLessThan(4.5);
+  });
+
+  test.each(THEMES.map((t) => [t.id, t.colors.bar]))(
+    'destructive entries read at 4.5:1 or more on the %s popover, focused or not',
+    (id, bar) => {
+      const tokens = buildKitTheme(findTheme(id)).tokens;
+      const destructive = tokens['--color-destructive'];
+      expect(contrastRatio(destructive, bar)).toBeGreaterThanOrEqual(4.5);
+      expect(contrastRatio(destructive, mixColors('#ffffff', bar, 0.06))).toBeGreaterThanOrEqual(4.5);
+      expect(tokens['--color-background-hover']).toBe('rgba(255, 255, 255, 0.06)');
+    },
+  );
 });
 
 describe('themeFrame', () => {

@@ -1,3 +1,4 @@
+import { useCallback, useState } from 'react';
 import {
   Button,
   ComboBox,
@@ -33,8 +34,13 @@ function ChevronDown() {
 /** The editor's searchable zaap chooser: "auto" first, then zaaps by distance, other world maps in sections. */
 export function ZaapSelect({ sections, value, isDisabled, onChoose }: ZaapSelectProps) {
   const { t } = useI18n();
+  // The list opens beside its field without hiding the rest of the page; it stays inside the sheet's
+  // dialog, the region that holds the form, rather than loose in the overlay.
+  const [dialog, setDialog] = useState<Element | null>(null);
+  const findDialog = useCallback((node: HTMLDivElement | null) => setDialog(node?.closest('[role="dialog"]') ?? null), []);
   return (
     <ComboBox
+      ref={findDialog}
       className="field zaap-select"
       selectedKey={isDisabled ? null : value}
       onSelectionChange={(key) => {
@@ -55,17 +61,16 @@ export function ZaapSelect({ sections, value, isDisabled, onChoose }: ZaapSelect
           {t.coordinatesFirst}
         </Text>
       )}
-      <Popover className="zaap-select__popover" placement="bottom start">
+      <Popover className="zaap-select__popover" placement="bottom start" UNSTABLE_portalContainer={dialog ?? undefined}>
         <ListBox className="zaap-select__list">
           {sections.map((section, index) => (
             <ListBoxSection key={section.title ?? `section-${index}`} id={section.title ?? `section-${index}`} className="zaap-select__section">
               {section.title !== null && <Header className="zaap-select__title">{section.title}</Header>}
               {section.options.map((option) => (
+                // Named by its whole visible text, distance included, so what is read matches what is shown.
                 <ListBoxItem key={option.value} id={option.value} textValue={option.label} className="zaap-select__option">
-                  <Text slot="label" className="zaap-select__label">{option.label}</Text>
-                  {option.description !== '' && (
-                    <Text slot="description" className="zaap-select__description">{option.description}</Text>
-                  )}
+                  <span className="zaap-select__label">{option.label}</span>
+                  {option.description !== '' && <span className="zaap-select__description">{option.description}</span>}
                 </ListBoxItem>
               ))}
             </ListBoxSection>
