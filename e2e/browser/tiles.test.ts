@@ -94,6 +94,9 @@ describe('a drag, then a click', () => {
 describe('the keyboard reaches every action of a tile', () => {
   test('type, arrows, Shift+F10, add to favourites, Escape, a digit copies the new favourite', async () => {
     await startWith([]);
+    // With nothing to show, the list's hint is what assistive technology hears of it.
+    expect(await accessibleDescription(page(), '#launcher-tiles')).toBe('Aucun favori : tape un nom, puis clic droit pour l’ajouter.');
+    expect(await axeViolations(page())).toEqual([]);
     await field().fill('e');
     await field().press('ArrowRight');
     const selected = page().locator('#launcher-tiles .ptile.is-selected');

@@ -34,6 +34,7 @@ export function Launcher() {
   // The tile elements shown now, by item id (the tiles keep it); an index reaches its tile through the shown list.
   const tileElements = useTileRegistry();
   const optionPrefix = useId();
+  const hintId = useId();
   const optionsOpeners = useMemo<OptionsOpeners>(() => new Map(), []);
 
   const [query, setQuery] = useState('');
@@ -295,11 +296,15 @@ export function Launcher() {
         className={drag?.moving ? 'ptiles is-sorting' : 'ptiles'}
         role="listbox"
         aria-label={searching ? t.results : t.favorites}
+        // A list box holds options only: an empty one tells its hint as its description.
+        aria-describedby={shown.length === 0 ? hintId : undefined}
         // Pressing in the grid never takes the focus from the search field.
         onMouseDownCapture={(event) => event.preventDefault()}
       >
         {shown.length === 0 ? (
-          <p className="launcher__hint">{searching ? t.noMatch : t.noFavorites}</p>
+          <div id={hintId} className="launcher__hint" aria-hidden="true">
+            {searching ? t.noMatch : t.noFavorites}
+          </div>
         ) : (
           shown.map((item, index) => (
             <Tile
