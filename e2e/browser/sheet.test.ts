@@ -59,6 +59,16 @@ describe('settings sheet', () => {
     await expect.poll(() => heading.textContent()).toContain('Morvhal');
   });
 
+  test('a theme card reached by the keyboard is ringed in the primary text colour', async () => {
+    await openSheet();
+    await sheet().getByRole('button', { name: /Langue/ }).focus();
+    await page().keyboard.press('Tab');
+    const card = sheet().locator('.theme-card[data-focus-visible]');
+    expect(await card.count()).toBe(1);
+    expect(await card.evaluate((node) => `${getComputedStyle(node).outlineWidth} ${getComputedStyle(node).outlineColor}`))
+      .toBe('2px rgb(236, 236, 242)');
+  });
+
   test('dragging the opacity slider from 100 to 30 follows it live and writes the settings once', async () => {
     await openSheet();
     await page().waitForTimeout(400);

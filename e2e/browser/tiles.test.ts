@@ -219,6 +219,7 @@ test('the grip tells that it moves the window', async () => {
   await startWith([FORGERON]);
   await page().locator('.launcher__grip').hover();
   await expect.poll(() => tooltip().textContent()).toBe('Déplacer la fenêtre');
+  expect(await axeViolations(page())).toEqual([]);
   await page().mouse.move(200, 300);
   await tooltip().waitFor({ state: 'detached' });
 });
