@@ -47,6 +47,7 @@ export function ItemOptionsMenu({ item, opener, children }: ItemOptionsMenuProps
   );
 }
 
+// Opens through the kit's own menu state, at the point given, so the kit still places and focuses the menu.
 function MenuOpener({ opener }: { opener: RefObject<OpenOptions | null> }) {
   const state = useContext(RootMenuTriggerStateContext);
   useLayoutEffect(() => {
