@@ -17,16 +17,20 @@ case $wm_name in
   *) echo "virtual-display.sh: unknown window manager $wm_name (openbox or icewm)" >&2; exit 2 ;;
 esac
 
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-: "${display:?no free display number}"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks the display number itself (-displayfd) and writes it once it accepts clients, so
+# two starts at the same moment can never pick the same number.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 1 50); do
-  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+number=$(timeout 20 head -n1 "$fifo" || true)
+rm -f "$fifo"
+if ! [[ $number =~ ^[0-9]+$ ]]; then
+  kill "$xvfb" 2>/dev/null || true
+  echo "virtual-display.sh: Xvfb did not start" >&2
+  exit 1
+fi
+display=":$number"
 DISPLAY="$display" "${wm_command[@]}" >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 1 50); do

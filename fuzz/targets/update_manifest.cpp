@@ -1,8 +1,7 @@
-// The update feed's manifest, read as the update check reads the answer's text: a parse bounded
-// in depth, the update client's members, then the program's own `executables` entry.
+// The update feed's manifest, read from the answer's text as the update check reads it (a parse
+// bounded in depth, the update client's members), then the program's own `executables` entry.
 #include <pnj/build_config.hpp>
 
-#include "base/json_read.hpp"
 #include "fuzz_support.hpp"
 #include "updates/manifest.hpp"
 
@@ -18,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using pnj::fuzz::require;
     static const SemanticVersion running = *parse_semantic_version(pnj::build_config::version);
 
-    auto manifest = pnj::parse_json_bounded(pnj::fuzz::text_of(data, size));
-    if (!manifest) return 0;
+    const auto text = pnj::fuzz::text_of(data, size);
     for (const auto platform_key : platform_keys) {
-        const auto update = read_update_manifest(*manifest, running, platform_key);
+        const auto update = read_update_manifest_text(text, running, platform_key);
         if (!update || !*update) continue;
         const auto offered = parse_semantic_version((*update)->version);
         require(offered && is_newer(*offered, running), "an offered update is strictly newer than the running version");

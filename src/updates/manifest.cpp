@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/ascii_text.hpp"
+#include "base/json_read.hpp"
 #include "updates/rfc3339.hpp"
 
 namespace pnj::updates {
@@ -151,6 +152,19 @@ bool is_valid_url(std::string_view text) {
     const auto authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
     const auto host = authority.substr(authority.find('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
     return scheme == "file" || (!host.empty() && !host.starts_with(':'));
+}
+
+std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest_text(std::string_view text,
+                                                                                     const SemanticVersion& current,
+                                                                                     std::string_view platform_key) {
+    if (!json_nesting_within(text)) {
+        return std::unexpected("the updater response nests deeper than " + std::to_string(max_json_depth) + " levels");
+    }
+    auto manifest = nlohmann::json::parse(text, nullptr, false);
+    if (manifest.is_discarded()) {
+        return std::unexpected(std::string("the updater response is not valid JSON"));
+    }
+    return read_update_manifest(std::move(manifest), current, platform_key);
 }
 
 }  // namespace pnj::updates

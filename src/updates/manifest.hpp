@@ -31,6 +31,11 @@ std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest(
                                                                                 const SemanticVersion& current,
                                                                                 std::string_view platform_key);
 
+// The same from the feed's answer as text, parsed with the nesting bound first.
+std::expected<std::optional<AvailableUpdate>, std::string> read_update_manifest_text(std::string_view text,
+                                                                                     const SemanticVersion& current,
+                                                                                     std::string_view platform_key);
+
 // The replacement executable for this platform from the manifest's own
 // `executables` member; nothing when it is missing, ill-typed or its url is not a valid URL.
 std::optional<DownloadSource> replacement_executable(const nlohmann::json& manifest, std::string_view platform_key);

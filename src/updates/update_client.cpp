@@ -1,7 +1,6 @@
 #include "updates/update_client.hpp"
 
 #include "base/ascii_text.hpp"
-#include "base/json_read.hpp"
 #include "updates/minisign.hpp"
 
 namespace pnj::updates {
@@ -62,14 +61,7 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
     if (!is_success(response->status)) {
         return std::unexpected("Update check failed with status: " + std::to_string(response->status));
     }
-    if (!json_nesting_within(response->body)) {
-        return std::unexpected("the updater response nests deeper than " + std::to_string(max_json_depth) + " levels");
-    }
-    auto manifest = nlohmann::json::parse(response->body, nullptr, false);
-    if (manifest.is_discarded()) {
-        return std::unexpected(std::string("the updater response is not valid JSON"));
-    }
-    return read_update_manifest(std::move(manifest), *current, settings.platform_key);
+    return read_update_manifest_text(response->body, *current, settings.platform_key);
 }
 
 std::expected<std::string, std::string> download_verified(const UpdateClientSettings& settings,

@@ -19,9 +19,7 @@
 #include <list>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "base/json_read.hpp"
+#include "platform/launch_message.hpp"
 #include "platform/services.hpp"
 
 namespace pnj::platform {
@@ -126,23 +124,6 @@ HandOver hand_over(const std::filesystem::path& socket_path, const std::string& 
     if (got == 3) outcome = std::string_view(reply, 3) == "ok\n" ? HandOver::delivered : HandOver::unanswered;
     ::close(fd);
     return outcome;
-}
-
-struct Launch {
-    std::vector<std::string> args;
-    std::string cwd;
-};
-
-// The launch line {"args": [...], "cwd": "..."}; whatever is missing or malformed stays empty.
-Launch parse_launch(std::string_view line) {
-    Launch launch;
-    const auto parsed = parse_json_bounded(line);
-    if (!parsed || !parsed->is_object()) return launch;
-    if (auto found = parsed->find("args"); found != parsed->end() && found->is_array())
-        for (const auto& arg : *found)
-            if (arg.is_string()) launch.args.push_back(arg.get<std::string>());
-    if (auto found = parsed->find("cwd"); found != parsed->end() && found->is_string()) launch.cwd = found->get<std::string>();
-    return launch;
 }
 
 class LinuxSingleInstance;
@@ -266,8 +247,7 @@ std::expected<std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>
     const std::string& identifier, const std::vector<std::string>& args, const std::string& cwd, int timeout_ms) {
     const auto lock_path = instance_path(identifier, ".lock");
     const auto socket_path = instance_path(identifier, ".sock");
-    const nlohmann::json launch = {{"args", args}, {"cwd", cwd}};
-    const std::string message = launch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string message = encode_launch(args, cwd);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     const auto unreachable_after = Clock::now() + listener_grace;
     for (;;) {

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pnj::platform {
+
+// What a later launch hands to the running instance.
+struct Launch {
+    std::vector<std::string> args;
+    std::string cwd;
+};
+
+// One line {"args": [...], "cwd": "..."} ending in a line feed; bytes that are not UTF-8
+// become U+FFFD so any command line can be handed over.
+std::string encode_launch(const std::vector<std::string>& args, const std::string& cwd);
+
+// The launch a line names; whatever is missing, malformed or nested too deep stays empty.
+Launch parse_launch(std::string_view line);
+
+}  // namespace pnj::platform
