@@ -6,11 +6,12 @@
 import { execFile, execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
-import { readFile, stat, writeFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { join, relative } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
+import { offerExecutable } from './support/updates';
 import { buildDir, eventually, findWindows, property, repoRoot, startDesktop, windowOf, type Desktop } from './support/desktop';
 
 const run = promisify(execFile);
@@ -215,22 +216,7 @@ describe.skipIf(!ready)('the overlay installed per user', () => {
 
   test('a newer signed executable from the feed replaces the installed one in place', async () => {
     const newBuild = '#!/bin/sh\necho "new build $*"\n';
-    const offered = join(desktop.home, 'pnj-veltra-99.0.0');
-    await writeFile(offered, newBuild);
-    execFileSync('minisign', ['-S', '-s', devKey, '-m', offered, '-x', `${offered}.minisig`, '-t', 'e2e build'], { stdio: 'ignore' });
-    await simulator.putFile('pnj-veltra-99.0.0', newBuild);
-    await simulator.setUpdateManifest({
-      version: '99.0.0',
-      notes: 'e2e',
-      pub_date: '2024-05-01T12:00:00Z',
-      platforms: { 'windows-x86_64': { url: `${simulator.baseUrl}/files/setup.msi`, signature: 'c2ln' } },
-      executables: {
-        'linux-x86_64': {
-          url: `${simulator.baseUrl}/files/pnj-veltra-99.0.0`,
-          signature: (await readFile(`${offered}.minisig`)).toString('base64'),
-        },
-      },
-    });
+    await offerExecutable(simulator, desktop.home, newBuild, devKey);
 
     await launchEntry({ PNJ_UPDATE_FEED_URL: `${simulator.baseUrl}/pnj/latest.json` });
 

@@ -11,6 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
+import { offerExecutable as offerSignedExecutable } from './support/updates';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const appBinary = process.env.PNJ_APP_BIN ?? join(repoRoot, 'build', 'pnj-veltra');
@@ -54,14 +55,6 @@ async function stopProcess(child: ChildProcess | undefined): Promise<void> {
   const timer = setTimeout(() => child.kill('SIGKILL'), 5_000);
   await exited;
   clearTimeout(timer);
-}
-
-/** The base64 text of the minisign signature file, as the manifest carries it. */
-async function signatureOf(file: string, secretKey: string): Promise<string> {
-  execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', `${file}.minisig`, '-t', 'e2e build'], {
-    stdio: 'ignore',
-  });
-  return (await readFile(`${file}.minisig`)).toString('base64');
 }
 
 async function digest(file: string): Promise<string> {
@@ -135,20 +128,7 @@ describe.skipIf(!ready)('native self-update', () => {
     return app !== undefined && app.exitCode === null && app.signalCode === null;
   }
 
-  async function offerExecutable(bytes: string, secretKey: string): Promise<void> {
-    const file = join(root, 'pnj-veltra-99.0.0');
-    await writeFile(file, bytes);
-    await simulator.putFile('pnj-veltra-99.0.0', bytes);
-    await simulator.setUpdateManifest({
-      version: '99.0.0',
-      notes: 'e2e',
-      pub_date: '2024-05-01T12:00:00Z',
-      platforms: { 'windows-x86_64': { url: `${simulator.baseUrl}/files/setup.msi`, signature: 'c2ln' } },
-      executables: {
-        'linux-x86_64': { url: `${simulator.baseUrl}/files/pnj-veltra-99.0.0`, signature: await signatureOf(file, secretKey) },
-      },
-    });
-  }
+  const offerExecutable = (bytes: string, secretKey: string) => offerSignedExecutable(simulator, root, bytes, secretKey);
 
   test('installs a newer signed executable for the next launch and cleans up after earlier updates', async () => {
     const { executable, cache, temp } = await stageInstall();
