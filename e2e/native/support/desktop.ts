@@ -56,13 +56,26 @@ export async function startDesktop(windowManager = 'openbox'): Promise<Desktop> 
       // overlay is gone: removing retries while the folder refills.
       // On a loaded machine they can take seconds; a folder left in the temporary folder is
       // no fault of the overlay's, so it never fails a test.
-      try {
-        rmSync(home, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
-      } catch (error) {
-        console.warn(`left ${home} behind: ${error}`);
-      }
+      await removeRefilledFolder(home, 15_000);
     },
   };
+}
+
+// Tries again every quarter second, without blocking the event loop, for at most `withinMs`.
+async function removeRefilledFolder(folder: string, withinMs: number): Promise<void> {
+  const deadline = Date.now() + withinMs;
+  for (;;) {
+    try {
+      rmSync(folder, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (Date.now() >= deadline) {
+        console.warn(`left ${folder} behind: ${error}`);
+        return;
+      }
+      await new Promise((again) => setTimeout(again, 250));
+    }
+  }
 }
 
 export interface Overlay {
