@@ -6,7 +6,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { eventually, geometry, launch, startDesktop, windowOf, type Desktop, type Geometry } from './support/desktop';
+import { closeByWindowManager, eventually, geometry, launch, startDesktop, windowOf, type Desktop, type Geometry } from './support/desktop';
 
 const appId = 'net.pnjveltra.overlay';
 const program = 'pnj-bridge-probe';
@@ -64,9 +64,7 @@ for (const windowManager of ['openbox', 'icewm']) {
         expect(await launch(desktop, program).exited).toBe(0);
         await placedAt('after a second launch');
 
-        // Closed as by the window manager's close button; xdotool's windowclose destroys the X window under the toolkit.
-        await desktop.x('wmctrl', '-i', '-c', window);
-        expect(await overlay.exited).toBe(0);
+        expect(await closeByWindowManager(desktop, window, overlay)).toBe(0);
         expect(JSON.parse(readFileSync(windowFile(), 'utf8')), 'window.json after close').toEqual(want);
       } finally {
         overlay.process.kill();

@@ -5,7 +5,7 @@
 import { createConnection, type Socket } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { eventually, findWindows, geometry, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { closeByWindowManager, eventually, findWindows, geometry, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
 const appId = 'net.pnjveltra.overlay';
 const program = 'pnj-bridge-probe';
@@ -54,9 +54,7 @@ describe('single instance', () => {
       expect(await findWindows(desktop), `round ${round}`).toHaveLength(1);
       expect(running.output(), `round ${round}`).not.toMatch(/already taken/);
 
-      // Closed as by the window manager's close button; xdotool's windowclose destroys the X window under the toolkit.
-      await desktop.x('wmctrl', '-i', '-c', window);
-      expect(await running.exited, `round ${round}: ${running.output()}`).toBe(0);
+      expect(await closeByWindowManager(desktop, window, running), `round ${round}: ${running.output()}`).toBe(0);
     }
   });
 

@@ -5,7 +5,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { eventually, findWindows, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { closeByWindowManager, eventually, findWindows, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
 const appId = 'net.pnjveltra.overlay';
 const program = 'pnj-bridge-probe';
@@ -87,9 +87,7 @@ describe('overlay window', () => {
       const g = await geometry(desktop, window);
       return g.x === 150 && g.y === 120 && g.width === 320;
     }, 5_000, 'the window to move');
-    // Closed as by the window manager's close button; xdotool's windowclose destroys the X window under the toolkit.
-    await desktop.x('wmctrl', '-i', '-c', window);
-    expect(await first.exited).toBe(0);
+    expect(await closeByWindowManager(desktop, window, first)).toBe(0);
     expect(JSON.parse(readFileSync(windowFile(), 'utf8'))).toEqual({ x: 150, y: 120, width: 320, height: 400 });
 
     start();
@@ -137,9 +135,7 @@ describe('overlay window', () => {
         throw new Error(`${error.message}\n${overlay.output()}`);
       });
       expect([shape.width, shape.height]).toEqual([300, 220]);
-      // Closed as by the window manager's close button; xdotool's windowclose destroys the X window under the toolkit.
-      await desktop.x('wmctrl', '-i', '-c', window);
-      expect(await overlay.exited, overlay.output()).toBe(0);
+      expect(await closeByWindowManager(desktop, window, overlay), overlay.output()).toBe(0);
     }
   });
 

@@ -78,6 +78,22 @@ async function removeRefilledFolder(folder: string, withinMs: number): Promise<v
   }
 }
 
+/**
+ * Closes the window as the window manager's close button does, and waits for the overlay to
+ * exit. The request is sent again every two seconds: a window manager may drop one that comes
+ * while it is still busy with the window. (xdotool's windowclose would destroy the X window
+ * under the toolkit instead.)
+ */
+export async function closeByWindowManager(desktop: Desktop, window: string, overlay: Overlay): Promise<number | null> {
+  let exited = false;
+  void overlay.exited.then(() => (exited = true));
+  for (let attempt = 0; attempt < 10 && !exited; attempt++) {
+    await desktop.x('wmctrl', '-i', '-c', window).catch(() => '');
+    await Promise.race([overlay.exited, new Promise((later) => setTimeout(later, 2_000))]);
+  }
+  return overlay.exited;
+}
+
 export interface Overlay {
   process: ChildProcess;
   exited: Promise<number | null>;
