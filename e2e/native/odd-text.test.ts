@@ -75,7 +75,9 @@ it('stores a catalog whose name holds a lone surrogate, reads it back and copies
   // Shift+Enter on the first result copies its name.
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
   await eventually(async () => {
-    await desktop.x('xdotool', 'key', '--window', window, 'ctrl+a', 'BackSpace');
+    // Keys sent with --window are ignored by GTK; the field must really be cleared, or a
+    // retry would search for "AbAb".
+    await desktop.x('xdotool', 'key', 'ctrl+a', 'BackSpace');
     await desktop.x('xdotool', 'type', '--delay', '40', 'Ab');
     await new Promise((r) => setTimeout(r, 500));
     await desktop.x('xdotool', 'key', 'shift+Return');
