@@ -51,7 +51,8 @@ it('typing an NPC name and pressing Enter copies its travel command', async () =
 
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
   await eventually(async () => {
-    await desktop.x('xdotool', 'key', '--window', window, 'ctrl+a', 'BackSpace');
+    // Keys sent with --window are ignored by GTK; the field must really be cleared before a retry.
+    await desktop.x('xdotool', 'key', 'ctrl+a', 'BackSpace');
     await desktop.x('xdotool', 'type', '--delay', '40', target!.name);
     await new Promise((r) => setTimeout(r, 500));
     await desktop.x('xdotool', 'key', 'Return');
