@@ -26,6 +26,9 @@ int main(int argc, char **argv) {
   // Hangs hold a thread each; keep plenty so other requests still flow.
   server.new_task_queue = [] { return new httplib::ThreadPool(64); };
   server.set_keep_alive_max_count(1000);
+  // An answer leaves in two writes (head, then body): with Nagle on, the body waits for the
+  // client's delayed acknowledgement of the head, about 40 ms on every reused connection.
+  server.set_tcp_nodelay(true);
   // SO_REUSEADDR alone: it binds while connections of an earlier server linger in TIME-WAIT,
   // and, unlike SO_REUSEPORT, never lets two simulators share a port.
   server.set_socket_options([](auto socket) {
