@@ -8,6 +8,7 @@ import { simulatedApiForFile } from '../ui/gamedata/testing/simulatedApi';
 import { median } from './support/stats';
 
 const LATENCY_MS = 20;
+const DOWNLOAD_GOAL_RATIO = 1.15;
 const DOWNLOAD_RUNS = 3;
 const INDEX_RUNS = 15;
 
@@ -61,7 +62,7 @@ test('catalog download against its ideal under injected latency', async () => {
   console.log(
     `gamedata download: ${listedPages + 6} requests, latency ${LATENCY_MS} ms, ` +
       `median ${measured.toFixed(0)} ms over ${DOWNLOAD_RUNS} runs, ideal ${idealMs.toFixed(0)} ms ` +
-      `(build ${buildMs.toFixed(1)} ms), ratio ${(measured / idealMs).toFixed(2)}; ` +
+      `(build ${buildMs.toFixed(1)} ms), ratio ${(measured / idealMs).toFixed(2)} (goal ≤ ${DOWNLOAD_GOAL_RATIO}); ` +
       `without latency ${unloaded.toFixed(0)} ms`,
   );
 });

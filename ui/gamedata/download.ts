@@ -165,5 +165,9 @@ export async function downloadCatalog(
   await Promise.all(Array.from({ length: Math.min(REQUESTS_IN_FLIGHT, plan.pages.length) }, worker));
 
   plan.pages.forEach(({ endpoint }, i) => appendAll(lists[endpoint], pageData[i]));
-  return buildCatalog(lists, version, now());
+  // Marked so a benchmark can set the build apart from the requests in the page's own timeline.
+  performance.mark('pnj:catalog-build-start');
+  const catalog = buildCatalog(lists, version, now());
+  performance.mark('pnj:catalog-built');
+  return catalog;
 }
