@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { fetchJson, startGameData, withStoredCatalogRead } from './gamedata/loader';
 import { host } from './host';
+import { npcIdsNamedBy } from './settings/reads';
 import { App } from './views/app/App';
 import type { LoadGameData } from './views/app/attempt';
 import { findRoot, readStartup } from './views/app/pageStart';
@@ -11,7 +12,10 @@ async function start(): Promise<void> {
   // The stored catalog, the largest read of the start, is read while the settings are.
   const services = withStoredCatalogRead(host, host.loadCatalog());
   const startup = await readStartup(host);
-  const loadGameData: LoadGameData = (onProgress) => startGameData(services, (url) => fetchJson(url), onProgress);
+  // Before anyone searches, the launcher shows only what the settings name.
+  const firstNpcIds = npcIdsNamedBy(startup.settings);
+  const loadGameData: LoadGameData = (onProgress) =>
+    startGameData(services, (url) => fetchJson(url), onProgress, {}, firstNpcIds);
   createRoot(root).render(
     <StrictMode>
       <App startup={startup} loadGameData={loadGameData} />

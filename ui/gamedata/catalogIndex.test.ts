@@ -4,6 +4,7 @@ import {
   adviseForCoordinates,
   adviseForCorrection,
   buildIndex,
+  startIndexBuild,
   zaapAt,
   type CatalogIndex,
   type PickerPoint,
@@ -248,5 +249,53 @@ describe('advice for points outside the catalog', () => {
     ['an origin with only coordinates: the main world map', { x: 0, y: 0, zaap: null }, { x: 10, y: 0 }],
   ])('adviseForCorrection with %s', (_, origin, advised) => {
     expect(adviseForCorrection(worldIndex(), origin, 12, 2)).toEqual(advised);
+  });
+});
+
+describe('startIndexBuild', () => {
+  // The picker's functions are made anew with each index; what they work from is compared.
+  const comparable = (index: CatalogIndex) => ({ ...index, picker: { ...index.picker, worldOf: 0, pool: 0, pick: 0 } });
+  const npcs = Array.from({ length: 48 }, (_, i) => ({
+    id: 100 + i,
+    names: names(`Pnj ${i}`),
+    positions: i % 3 === 0 ? [] : [zaap(i, -i, 5000 + i, 21 + (i % 4))],
+  }));
+  const catalog = catalogOf({ zaaps, subAreas, areas, npcs: [...npcs, { ...npcs[5], names: names('Doublon') }] });
+
+  test.each([1, 7, 16, 1000])('built in slices of about %i entries, the whole index equals the one built at once', (perSlice) => {
+    const build = startIndexBuild(catalog);
+    let whole: CatalogIndex | null = null;
+    let calls = 0;
+    while (whole === null) {
+      let asked = 0;
+      whole = build.advance(() => ++asked < perSlice);
+      calls++;
+      expect(calls).toBeLessThan(100);
+    }
+    expect(comparable(whole)).toEqual(comparable(buildIndex(catalog)));
+    expect(whole.complete).toBe(true);
+    expect(build.advance(() => true)).toBe(whole);
+  });
+
+  test('the first index holds every zaap but only the NPCs asked for, duplicates included, and shares their entries with the whole one', () => {
+    const build = startIndexBuild(catalog);
+    const first = build.first(new Set([105, 110, 999]));
+    expect(first.complete).toBe(false);
+    expect(first.npcs.map((entry) => [entry.npc.id, entry.npc.names.fr])).toEqual([
+      [105, 'Pnj 5'],
+      [110, 'Pnj 10'],
+      [105, 'Doublon'],
+    ]);
+    expect(first.zaapEntries).toEqual(buildIndex(catalog).zaapEntries);
+    const whole = build.advance(() => true) as CatalogIndex;
+    expect(whole.npcs[5]).toBe(first.npcs[0]);
+    expect(whole.npcs[48]).toBe(first.npcs[2]);
+    expect(comparable(whole)).toEqual(comparable(buildIndex(catalog)));
+  });
+
+  test('a catalog without NPCs is whole at the first step', () => {
+    const build = startIndexBuild(catalogOf({ zaaps, subAreas, areas }));
+    expect(build.first(new Set([1])).npcs).toEqual([]);
+    expect(build.advance(() => false)?.complete).toBe(true);
   });
 });

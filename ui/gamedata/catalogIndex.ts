@@ -73,6 +73,11 @@ export interface ZaapPicker extends PickerTables {
 /** The read-only, fully prepared form of a catalog that everything after loading works on. */
 export interface CatalogIndex {
   readonly version: string;
+  /**
+   * False for the first index of a start: every zaap, but only the NPCs the settings name, so the
+   * launcher can show before the rest is built. Search and lists need the whole index.
+   */
+  readonly complete: boolean;
   readonly npcs: readonly NpcEntry[];
   readonly zaapEntries: readonly ZaapEntry[];
   readonly zaaps: readonly IndexedZaap[];
@@ -235,7 +240,17 @@ function sortZaaps(zaaps: IndexedZaap[]): IndexedZaap[] {
   );
 }
 
-export function buildIndex(catalog: Catalog): CatalogIndex {
+/** What every NPC entry is made with, built once per catalog: zones, zaaps and their picker. */
+interface IndexCore {
+  readonly version: string;
+  readonly zaaps: readonly IndexedZaap[];
+  readonly zaapEntries: readonly ZaapEntry[];
+  readonly zaapAt: ReadonlyMap<string, IndexedZaap>;
+  readonly picker: ZaapPicker;
+  npcEntry(npc: CatalogNpc): NpcEntry;
+}
+
+function indexCore(catalog: Catalog): IndexCore {
   const subAreaById = byId(catalog.subAreas);
   const zoneOf = zoneResolver(subAreaById, byId(catalog.areas));
 
@@ -252,7 +267,7 @@ export function buildIndex(catalog: Catalog): CatalogIndex {
   const picker = makePicker(buildPickerTables(zaaps, subAreaById));
   const zoneWordsOf = cachedZoneWords();
 
-  const npcs = catalog.npcs.map((npc): NpcEntry => {
+  const npcEntry = (npc: CatalogNpc): NpcEntry => {
     const positions = npc.positions.map(
       ({ x, y, worldMap, subAreaId }): Place => ({
         x,
@@ -264,7 +279,7 @@ export function buildIndex(catalog: Catalog): CatalogIndex {
       }),
     );
     return { npc, positions, searchKey: npcSearchKey(npc, positions, zoneWordsOf) };
-  });
+  };
 
   const zaapEntries = zaaps.map(
     (zaap): ZaapEntry => ({
@@ -286,7 +301,58 @@ export function buildIndex(catalog: Catalog): CatalogIndex {
   const zaapAtKey = new Map<string, IndexedZaap>();
   for (const zaap of zaaps) zaapAtKey.set(positionKey(zaap), zaap);
 
-  return { version: catalog.version, npcs, zaapEntries, zaaps, zaapAt: zaapAtKey, picker };
+  return { version: catalog.version, zaaps, zaapEntries, zaapAt: zaapAtKey, picker, npcEntry };
+}
+
+function assembleIndex(core: IndexCore, npcs: readonly NpcEntry[], complete: boolean): CatalogIndex {
+  const { version, zaapEntries, zaaps, zaapAt, picker } = core;
+  return { version, complete, npcs, zaapEntries, zaaps, zaapAt, picker };
+}
+
+export function buildIndex(catalog: Catalog): CatalogIndex {
+  const core = indexCore(catalog);
+  return assembleIndex(core, catalog.npcs.map(core.npcEntry), true);
+}
+
+/**
+ * A catalog's index built in two steps: first what the launcher shows at once, then the whole
+ * index a slice at a time, so that no slice keeps the page from drawing for long.
+ */
+export interface IndexBuild {
+  /** Every zaap, and of the NPCs only those with these ids, in catalog order; not `complete`. */
+  first(npcIds: ReadonlySet<number>): CatalogIndex;
+  /**
+   * Adds NPC entries in catalog order while `goOn()` says so (asked every few entries), and gives
+   * the whole index once every NPC has one; null while some are missing.
+   */
+  advance(goOn: () => boolean): CatalogIndex | null;
+}
+
+const CLOCK_STRIDE = 16;
+
+export function startIndexBuild(catalog: Catalog): IndexBuild {
+  const core = indexCore(catalog);
+  const entries: NpcEntry[] = [];
+  // Entries made for the first index are kept, so the whole one holds the same objects.
+  const made = new Map<CatalogNpc, NpcEntry>();
+  let whole: CatalogIndex | null = null;
+  return {
+    first(npcIds) {
+      const npcs = catalog.npcs.filter((npc) => npcIds.has(npc.id));
+      for (const npc of npcs) if (!made.has(npc)) made.set(npc, core.npcEntry(npc));
+      return assembleIndex(core, npcs.map((npc) => made.get(npc) as NpcEntry), false);
+    },
+    advance(goOn) {
+      while (whole === null && entries.length < catalog.npcs.length) {
+        const npc = catalog.npcs[entries.length];
+        entries.push(made.get(npc) ?? core.npcEntry(npc));
+        // The clock is read every few entries: one entry takes a few microseconds.
+        if (entries.length % CLOCK_STRIDE === 0 && !goOn()) break;
+      }
+      if (whole === null && entries.length === catalog.npcs.length) whole = assembleIndex(core, entries, true);
+      return whole;
+    },
+  };
 }
 
 /** The zaap standing at the point's x and y (the later in zaap order when two world maps share them). */

@@ -8,9 +8,9 @@ const API_RECORDS: FakeApiOptions['records'] = {
   zaaps: [{ id: 1, x: 3, y: 3, mapId: 9, subareaId: 1, worldMapId: 1 }],
 };
 
-function start(host: ReturnType<typeof fakeHost>, api: ReturnType<typeof fakeApi>) {
+function start(host: ReturnType<typeof fakeHost>, api: ReturnType<typeof fakeApi>, firstNpcIds?: ReadonlySet<number>) {
   const progress: [number, number][] = [];
-  const started = startGameData(host, api.request, (done, total) => progress.push([done, total]), { baseUrl: FAKE_BASE });
+  const started = startGameData(host, api.request, (done, total) => progress.push([done, total]), { baseUrl: FAKE_BASE }, firstNpcIds);
   return { started, progress };
 }
 
@@ -103,15 +103,30 @@ describe('startGameData without a usable stored catalog', () => {
 });
 
 describe('startGameData with a valid stored catalog', () => {
-  test('gives the stored index before any answer from the API', async () => {
+  test('gives a first index of the NPCs asked for before any answer from the API, and the whole one when run', async () => {
     const host = fakeHost(sampleCatalog('v1'));
     const api = fakeApi({ version: 'v1', latency: () => 60_000 });
-    const { started, progress } = start(host, api);
-    const { base } = await started;
-    expect(base.version).toBe('v1');
-    expect(base.npcs.map((e) => e.npc.id)).toEqual([7, 9]);
+    const { started, progress } = start(host, api, new Set([9]));
+    const { base, whole } = await started;
+    expect(base).toMatchObject({ version: 'v1', complete: false });
+    expect(base.npcs.map((e) => e.npc.id)).toEqual([9]);
+    expect(base.zaaps).toHaveLength(2);
+    const running = whole?.run();
+    await vi.runAllTimersAsync();
+    const wholeIndex = await running;
+    expect(wholeIndex).toMatchObject({ version: 'v1', complete: true });
+    expect(wholeIndex?.npcs.map((e) => e.npc.id)).toEqual([7, 9]);
+    expect(whole?.now()).toBe(wholeIndex);
     expect(progress).toEqual([]);
     expect(api.requested).toEqual([`${FAKE_BASE}version`]);
+  });
+
+  test('a downloaded catalog is whole at once', async () => {
+    const { started } = start(fakeHost(null), fakeApi({ version: 'v2', records: API_RECORDS }), new Set([1]));
+    await vi.runAllTimersAsync();
+    const { base, whole } = await started;
+    expect(base.complete).toBe(true);
+    expect(whole).toBeUndefined();
   });
 
   test('refreshes to nothing when the API has the same version', async () => {

@@ -1,8 +1,9 @@
 import type { HostServices } from '../host/types';
 import { validateCatalog, type Catalog } from './catalog';
-import { buildIndex, type CatalogIndex } from './catalogIndex';
+import { buildIndex, startIndexBuild, type CatalogIndex } from './catalogIndex';
 import { downloadCatalog, fetchDataVersion, type DownloadOptions, type ProgressCallback } from './download';
 import type { FetchJson } from './request';
+import { slicedWork, type SlicedWork } from './slices';
 
 export { buildCatalog, type EndpointLists } from './buildCatalog';
 export {
@@ -18,7 +19,10 @@ export { fetchJson, veltraDbReasonOf, VeltraDbError, type FetchJson, type Veltra
 
 /** The index to show now, and a later one when the API's data changed since the stored catalog. */
 export interface GameDataStart {
+  /** Whole after a download; from a stored catalog, every zaap but only the NPCs asked for first. */
   base: CatalogIndex;
+  /** The whole index, built in slices once run, when `base` is not whole yet. */
+  whole?: SlicedWork<CatalogIndex>;
   /** Completes with a newer index, or with null (same version, or the refresh failed); never fails. */
   refresh: Promise<CatalogIndex | null>;
 }
@@ -79,6 +83,8 @@ async function refreshInBackground(
 /**
  * Gives the index to start with: from the stored catalog at once (refreshing it in the
  * background), or from a full download with progress when nothing valid is stored.
+ * From the stored catalog, the first index holds of the NPCs only `firstNpcIds` (what the
+ * launcher shows before anyone searches), and `whole` builds the rest when run.
  * Fails only when that download fails.
  */
 export async function startGameData(
@@ -86,6 +92,7 @@ export async function startGameData(
   request: FetchJson,
   onProgress: ProgressCallback,
   options: DownloadOptions = {},
+  firstNpcIds: ReadonlySet<number> = new Set(),
 ): Promise<GameDataStart> {
   const stored = await readStoredCatalog(host);
   if (stored === null) {
@@ -94,7 +101,12 @@ export async function startGameData(
     return { base: buildIndex(catalog), refresh: Promise.resolve(null) };
   }
   performance.mark('pnj:stored-catalog-checked');
-  const base = buildIndex(stored);
-  performance.mark('pnj:index-built');
-  return { base, refresh: refreshInBackground(host, request, stored, options) };
+  const build = startIndexBuild(stored);
+  const base = build.first(firstNpcIds);
+  const whole = slicedWork((goOn) => {
+    const index = build.advance(goOn);
+    if (index) performance.mark('pnj:index-built');
+    return index;
+  });
+  return { base, whole, refresh: refreshInBackground(host, request, stored, options) };
 }

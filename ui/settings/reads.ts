@@ -32,6 +32,21 @@ function namingItems(favorites: readonly ItemId[], items: ItemLookup): ItemId[] 
   return favorites.filter((id) => items.byId.has(id));
 }
 
+/**
+ * The NPC numbers the settings name anywhere: favourites of every profile, corrections and zaap
+ * choices. What the launcher can show before anyone searches needs these NPCs and no other.
+ */
+export function npcIdsNamedBy(settings: Pick<Settings, 'profiles' | 'fixes' | 'zaapFor'>): Set<number> {
+  const ids = new Set<number>();
+  for (const profile of settings.profiles) for (const id of profile.favorites) if (typeof id === 'number') ids.add(id);
+  for (const key of [...Object.keys(settings.fixes), ...Object.keys(settings.zaapFor)]) {
+    // Records file an NPC under its number written out, whatever its sign.
+    const id = Number(key);
+    if (Number.isSafeInteger(id) && String(id) === key) ids.add(id);
+  }
+  return ids;
+}
+
 /** The current profile's favourites that name an item, in stored order; the others stay hidden. */
 export function activeFavorites(settings: Settings, items: ItemLookup): ItemId[] {
   return namingItems(currentProfile(settings).favorites, items);

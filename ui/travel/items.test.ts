@@ -1,8 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { buildIndex } from '../gamedata/catalogIndex';
+import { buildIndex, startIndexBuild } from '../gamedata/catalogIndex';
+import { activeFavorites, npcIdsNamedBy } from '../settings/reads';
 import type { Language } from '../settings/language';
 import { buildItems, itemForSettingsKey } from './items';
-import { catalog, cell, custom, names, NO_NAMES, npc, settingsWith, WORLD_INDEX } from './testing/fixture';
+import { catalog, cell, custom, names, NO_NAMES, npc, settingsWith, WORLD, WORLD_INDEX } from './testing/fixture';
 
 describe('item names', () => {
   test.each<[Language, string]>([
@@ -173,5 +174,41 @@ describe('a catalog with odd records', () => {
     const base = buildIndex(catalog({ npcs: [npc(1, names('Twin')), npc(2, names('Twin'))] }));
     const collection = buildItems(base, settingsWith(), 'fr');
     expect([...collection.byId.keys()]).toEqual([1, 2]);
+  });
+});
+
+describe('the first index of a start', () => {
+  // A profile that is not the current one, favourites of every kind, and records for NPCs that are no favourite.
+  const settings = settingsWith({
+    profiles: [
+      { id: 'p1', name: 'Un', favorites: [122, 'zaap-501', 'c1', 9999] },
+      { id: 'p2', name: 'Deux', favorites: [7, '12'] },
+    ],
+    profile: 'p1',
+    customs: [custom('c1', 'Atelier', 2, 2)],
+    fixes: { '121': { x: 0, y: 0 }, ' 140': { x: 1, y: 1 } },
+    zaapFor: { '120': { x: 5, y: -18 }, c1: { x: -2, y: 0 } },
+  });
+
+  test('names the NPCs of every profile, corrections and zaap choices, and nothing else', () => {
+    expect([...npcIdsNamedBy(settings)].sort((a, b) => a - b)).toEqual([7, 120, 121, 122, 9999]);
+  });
+
+  test('gives every item the settings name exactly as the whole index does', () => {
+    const first = buildItems(startIndexBuild(WORLD).first(npcIdsNamedBy(settings)), settings, 'fr');
+    const whole = buildItems(WORLD_INDEX, settings, 'fr');
+    expect(activeFavorites(settings, first)).toEqual(activeFavorites(settings, whole));
+    for (const id of [122, 'zaap-501', 'c1', 7, 120, 121, 'zaap-504']) expect(first.byId.get(id)).toEqual(whole.byId.get(id));
+    expect(first.byId.has(12)).toBe(false);
+  });
+
+  test.each([
+    ['a negative number', '-5', [-5]],
+    ['a number with a sign', '+5', []],
+    ['leading zeros', '05', []],
+    ['a text id', 'c1', []],
+    ['past the safe integers', '9007199254740993', []],
+  ])('a record keyed by %s', (_, key, ids) => {
+    expect([...npcIdsNamedBy(settingsWith({ fixes: { [key]: { x: 0, y: 0 } } }))]).toEqual(ids);
   });
 });

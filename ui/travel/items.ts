@@ -79,6 +79,11 @@ function catalogItemsFor(base: CatalogIndex, lang: Language): CatalogItems {
   return prepared;
 }
 
+/** Makes the catalog's items in a language ahead of their first use, so that use is quick. */
+export function prepareCatalogItems(base: CatalogIndex, lang: Language): void {
+  catalogItemsFor(base, lang);
+}
+
 function makeCatalogItems(base: CatalogIndex, lang: Language): CatalogItems {
   const { npcFallback } = messagesFor(lang);
   const npcs = base.npcs.map((entry) => npcItem(entry, lang, npcFallback));

@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { VeltraDbError } from '../../gamedata/request';
-import { runAttempt, progressPercent, type AttemptFlag, type LoadGameData, type Phase } from './attempt';
+import { runAttempt, progressPercent, type AttemptFlag, type LoadGameData, type Phase, type WholeIndexSteps } from './attempt';
 import { findRoot, readStartup } from './pageStart';
 
 const indexA = { version: 'a' } as unknown as CatalogIndex;
@@ -90,7 +90,6 @@ describe('runAttempt', () => {
     await running;
     expect(phases).toEqual([
       { name: 'loading', progress: 0 },
-      { name: 'loading', progress: 0 },
       { name: 'loading', progress: 0.424 },
       { name: 'ready', base: indexA },
       { name: 'ready', base: indexB },
@@ -100,8 +99,7 @@ describe('runAttempt', () => {
   test('a refresh that brings nothing leaves the phase alone', async () => {
     const { phases, setPhase } = recorder();
     await runAttempt(async () => ({ base: indexA, refresh: Promise.resolve(null) }), setPhase, { current: true });
-    expect(phases.at(-1)).toEqual({ name: 'ready', base: indexA });
-    expect(phases).toHaveLength(2);
+    expect(phases).toEqual([{ name: 'ready', base: indexA }]);
   });
 
   test.each([
@@ -127,7 +125,7 @@ describe('runAttempt', () => {
     report(5, 10);
     slow.reject(new VeltraDbError({ kind: 'timeout' }));
     await running;
-    expect(phases).toEqual([{ name: 'loading', progress: 0 }]);
+    expect(phases).toEqual([]);
   });
 
   test('a refresh arriving after the page went away is dropped', async () => {
@@ -141,6 +139,78 @@ describe('runAttempt', () => {
     refresh.resolve(indexB);
     await running;
     expect(phases.at(-1)).toEqual({ name: 'ready', base: indexA });
+  });
+
+  describe('with a first index that is not whole', () => {
+    const first = { version: 'a', complete: false } as unknown as CatalogIndex;
+    const whole = { version: 'a', complete: true } as unknown as CatalogIndex;
+
+    function slowWhole() {
+      const done = deferred<CatalogIndex>();
+      const work = { run: vi.fn(() => done.promise), now: vi.fn(() => whole) };
+      return { done, work };
+    }
+
+    function steps() {
+      const frame = deferred<void>();
+      const prepared: CatalogIndex[] = [];
+      const wholeSteps: WholeIndexSteps = {
+        afterFirstFrame: () => frame.promise,
+        prepare: async (index) => {
+          prepared.push(index);
+        },
+      };
+      return { frame, prepared, wholeSteps };
+    }
+
+    test('shows the first index, builds the whole one only after its frame, prepares it, then shows it and a refresh', async () => {
+      const { done, work } = slowWhole();
+      const { frame, prepared, wholeSteps } = steps();
+      const refresh = deferred<CatalogIndex | null>();
+      const { phases, setPhase } = recorder();
+      const running = runAttempt(async () => ({ base: first, whole: work, refresh: refresh.promise }), setPhase, { current: true }, wholeSteps);
+      await vi.waitFor(() => expect(phases).toHaveLength(1));
+      expect(phases[0]).toMatchObject({ name: 'ready', base: first, wholeNow: expect.any(Function) });
+      expect(work.run).not.toHaveBeenCalled();
+      frame.resolve();
+      await vi.waitFor(() => expect(work.run).toHaveBeenCalled());
+      done.resolve(whole);
+      refresh.resolve(indexB);
+      await running;
+      expect(prepared).toEqual([whole]);
+      expect(phases.slice(1)).toEqual([
+        { name: 'ready', base: whole },
+        { name: 'ready', base: indexB },
+      ]);
+    });
+
+    test('wholeNow shows the whole index at once, before its slices are done', async () => {
+      const { work } = slowWhole();
+      const { phases, setPhase } = recorder();
+      void runAttempt(async () => ({ base: first, whole: work, refresh: Promise.resolve(null) }), setPhase, { current: true }, steps().wholeSteps);
+      await vi.waitFor(() => expect(phases).toHaveLength(1));
+      const shown = phases[0];
+      if (shown.name !== 'ready' || !shown.wholeNow) throw new Error('no way to make the index whole');
+      shown.wholeNow();
+      expect(work.now).toHaveBeenCalledTimes(1);
+      expect(phases.at(-1)).toEqual({ name: 'ready', base: whole });
+    });
+
+    test('an abandoned attempt neither shows the whole index nor a refresh', async () => {
+      const { done, work } = slowWhole();
+      const { frame, wholeSteps } = steps();
+      const { phases, setPhase } = recorder();
+      const flag: AttemptFlag = { current: true };
+      const running = runAttempt(async () => ({ base: first, whole: work, refresh: Promise.resolve(indexB) }), setPhase, flag, wholeSteps);
+      await vi.waitFor(() => expect(phases).toHaveLength(1));
+      flag.current = false;
+      frame.resolve();
+      done.resolve(whole);
+      await running;
+      const shown = phases[0];
+      if (shown.name === 'ready') shown.wholeNow?.();
+      expect(phases).toHaveLength(1);
+    });
   });
 
   test.each([

@@ -12,7 +12,7 @@ import { HeaderBar } from '../header/HeaderBar';
 import { CrossIcon, GripIcon } from '../icons';
 import { AnchoredTip, Tip, useHoverTip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
-import { useItems } from '../overlay/items';
+import { useItems, useWholeItemsNow } from '../overlay/items';
 import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
@@ -29,6 +29,7 @@ export function Launcher() {
   const { t, lang } = useI18n();
   const { settings, update } = useStore();
   const catalog = useItems();
+  const wholeItemsNow = useWholeItemsNow();
   const ui = useUi();
   const field = useRef<HTMLInputElement>(null);
   // The tile elements shown now, by item id (the tiles keep it); an index reaches its tile through the shown list.
@@ -48,9 +49,10 @@ export function Launcher() {
     [settings, catalog],
   );
   const searching = trimBlanks(query) !== '';
+  // A search before the start has indexed every NPC makes it finish first (see the field's onChange).
   const results = useMemo(
-    () => (searching ? searchItems(catalog.items, query, lang).slice(0, RESULTS_LIMIT) : []),
-    [catalog.items, query, lang, searching],
+    () => (searching && catalog.base.complete ? searchItems(catalog.items, query, lang).slice(0, RESULTS_LIMIT) : []),
+    [catalog.base.complete, catalog.items, query, lang, searching],
   );
   // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow.
   const grid = useRef<HTMLDivElement>(null);
@@ -265,6 +267,7 @@ export function Launcher() {
                 autoComplete="off"
                 spellCheck={false}
                 onChange={(event) => {
+                  wholeItemsNow();
                   setQuery(event.target.value);
                   select(0, true);
                   setSelectionShown(trimBlanks(event.target.value) !== '');

@@ -1,8 +1,12 @@
+/** How long the click of a release may lag behind it; a busy page can put it in a later task. */
+export const RELEASE_CLICK_WAIT_MS = 400;
+
 /**
  * Swallows the click that belongs to a pointer release, whatever element receives it (a drop on
  * another tile or beside the tiles sends it to the grid or further up). With `released`, the release
  * is the one being dispatched now; otherwise the pointer is still down and its next release counts.
- * When no click follows (a release outside the window, a cancelled pointer), nothing stays behind.
+ * When no click follows (a release outside the window, a cancelled pointer), nothing stays behind:
+ * the watch ends with a new press or key, or after a short wait.
  */
 export function swallowReleaseClick(view: Window, released: boolean): void {
   let timer: number | undefined;
@@ -11,24 +15,28 @@ export function swallowReleaseClick(view: Window, released: boolean): void {
     event.preventDefault();
     stop();
   };
-  const watchThisTask = () => {
+  const watchForClick = () => {
     view.addEventListener('click', onClick, true);
-    // The browser dispatches pointer up, mouse up and click in one task: a later task means no click came.
-    timer = view.setTimeout(stop, 0);
+    // Any later click comes with a press or a key of its own.
+    view.addEventListener('pointerdown', stop, true);
+    view.addEventListener('keydown', stop, true);
+    timer = view.setTimeout(stop, RELEASE_CLICK_WAIT_MS);
   };
   const onRelease = () => {
     view.removeEventListener('pointerup', onRelease, true);
     view.removeEventListener('pointercancel', stop, true);
-    watchThisTask();
+    watchForClick();
   };
   function stop() {
     view.removeEventListener('click', onClick, true);
+    view.removeEventListener('pointerdown', stop, true);
+    view.removeEventListener('keydown', stop, true);
     view.removeEventListener('pointerup', onRelease, true);
     view.removeEventListener('pointercancel', stop, true);
     view.clearTimeout(timer);
   }
   if (released) {
-    watchThisTask();
+    watchForClick();
   } else {
     view.addEventListener('pointerup', onRelease, true);
     view.addEventListener('pointercancel', stop, true);

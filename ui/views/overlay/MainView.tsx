@@ -25,13 +25,15 @@ interface MainViewProps {
   startup: StartupValues;
   /** The current index; a newer one from the refresh reaches the same store. */
   base: CatalogIndex;
+  /** While `base` is not whole: makes it whole at once. */
+  wholeNow?: () => void;
 }
 
 /** The main view: store, items, theme, notices, controller, launcher and the sheet above it. */
-export function MainView({ startup, base }: MainViewProps) {
+export function MainView({ startup, base, wholeNow }: MainViewProps) {
   return (
     <StoreProvider initial={startup.settings} systemLanguage={startup.systemLanguage} host={host}>
-      <ItemsProvider base={base}>
+      <ItemsProvider base={base} wholeNow={wholeNow}>
         <ThemedMainView />
       </ItemsProvider>
     </StoreProvider>

@@ -13,7 +13,7 @@ import { useZaapOperations } from '../options/useZaapOperations';
 import { OverlayContext, type OverlayController, type SheetState } from './controller';
 import { flashElement } from './flash';
 import type { UpdateReady } from '../../host/types';
-import { useItems } from './items';
+import { useItems, useWholeItemsNow } from './items';
 import { TileRegistryContext, type TileRegistry } from './tileRegistry';
 
 const CONFIRMATION_MS = 1800;
@@ -23,6 +23,7 @@ const CLOSED_SHEET: SheetState = { section: null, draft: null };
 export function OverlayProvider({ children }: { children: ReactNode }) {
   const { settings, update } = useStore();
   const catalog = useItems();
+  const wholeItemsNow = useWholeItemsNow();
   const { t } = useI18n();
   const show = useNotices();
   const [sheet, setSheet] = useState<SheetState>(CLOSED_SHEET);
@@ -61,6 +62,8 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
       chooseZaap: zaapOperations.chooseZaap,
       notify,
       openSettings(section = 'look', draft = null) {
+        // The sheet lists and searches every item.
+        wholeItemsNow();
         setSheet({ section, draft });
       },
       closeSettings() {
@@ -70,12 +73,13 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
         setSheet((current) => (current.section === null ? current : { ...current, draft }));
       },
       editItem(item) {
+        wholeItemsNow();
         setSheet({ section: 'positions', draft: draftForItem(item, latest.current) });
       },
       sheet,
       tileOf: (id) => tiles.get(id) ?? null,
     }),
-    [catalog, notify, sheet, t, tiles, update, zaapOperations],
+    [catalog, notify, sheet, t, tiles, update, wholeItemsNow, zaapOperations],
   );
 
   return (

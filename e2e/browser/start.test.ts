@@ -1,0 +1,66 @@
+// A start with a stored catalog shows the launcher from a first, partial index and builds the
+// rest behind it: a search typed the moment the launcher shows must still find every NPC.
+import { describe, expect, test } from 'vitest';
+import type { Catalog } from '../../ui/gamedata/catalog';
+import { overlayForFile, storeSettings } from './support/harness';
+
+const NPC_COUNT = 30_000;
+const LAST_ID = NPC_COUNT;
+
+function names(text: string) {
+  return { fr: text, en: text, de: text, es: text, pt: text };
+}
+
+/** Enough NPCs that indexing them takes many slices; the last one has a name of its own. */
+function largeWorld(): Catalog {
+  return {
+    format: 1,
+    version: 'large-world',
+    fetchedAt: '2026-03-01T18:04:09.512Z',
+    npcs: Array.from({ length: NPC_COUNT }, (_, i) => ({
+      id: i + 1,
+      names: names(i + 1 === LAST_ID ? 'Zéphyrine la dernière' : `Habitant ${i + 1}`),
+      positions: [{ x: i % 50, y: -(i % 40), mapId: 100_000 + i, worldMap: 1, subAreaId: 1 }],
+    })),
+    zaaps: [{ x: 5, y: -18, mapId: 501, worldMap: 1, subAreaId: 1 }],
+    subAreas: [{ id: 1, areaId: 10, zaapMapId: 501, name: names('Port') }],
+    areas: [{ id: 10, name: names('Astrub') }],
+  };
+}
+
+const overlay = overlayForFile({ world: largeWorld() });
+const page = () => overlay().session.page;
+
+describe('a start from the stored catalog', () => {
+  test('shows the favourites before every NPC is indexed, and a search typed at once waits for the rest', async () => {
+    await storeSettings(page(), overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });
+    await page().goto(overlay().stage.server.url);
+    const field = page().locator('.launcher input');
+    await field.waitFor({ timeout: 45_000 });
+    const first = await page().evaluate(() => ({
+      whole: performance.getEntriesByName('pnj:index-built').length > 0,
+      favourites: [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent),
+      loadingScreen: document.querySelector('.boot') !== null,
+    }));
+    // Were the whole index already built, this test would not show what it is about.
+    expect(first).toEqual({ whole: false, favourites: ['Zéphyrine la dernière', 'Habitant 2'], loadingScreen: false });
+
+    // Typed in the launcher's first frames: one frame later the results must be the right ones,
+    // found among NPCs that the first index does not hold.
+    const shownOneFrameLater = await page().evaluate(async () => {
+      const input = document.querySelector<HTMLInputElement>('.launcher input')!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'habitant 29999');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      await new Promise((frame) => requestAnimationFrame(frame));
+      return {
+        names: [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent),
+        noMatchHint: document.querySelector('.launcher__hint') !== null,
+      };
+    });
+    expect(shownOneFrameLater).toEqual({ names: ['Habitant 29999'], noMatchHint: false });
+
+    await field.fill('zephyrine');
+    const names = page().locator('#launcher-tiles [role="option"] .ptile__name');
+    await expect.poll(() => names.allTextContents()).toEqual(['Zéphyrine la dernière']);
+  });
+});

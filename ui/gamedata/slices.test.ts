@@ -1,0 +1,57 @@
+import { describe, expect, test } from 'vitest';
+import { slicedWork } from './slices';
+
+/** Work of `units` steps, one clock tick each, that records in which slice each step ran. */
+function countedWork(units: number) {
+  let done = 0;
+  let time = 0;
+  let slice = 0;
+  const stepsBySlice: number[] = [];
+  const advance = (goOn: () => boolean) => {
+    while (done < units) {
+      done++;
+      time++;
+      stepsBySlice[slice] = (stepsBySlice[slice] ?? 0) + 1;
+      if (!goOn()) break;
+    }
+    return done === units ? `done after ${done}` : null;
+  };
+  const yieldToPage = async () => {
+    slice++;
+  };
+  return { advance, yieldToPage, clock: () => time, stepsBySlice };
+}
+
+describe('slicedWork', () => {
+  test('runs in slices of the given length, giving the page its turn before each', async () => {
+    const work = countedWork(10);
+    const sliced = slicedWork(work.advance, work.yieldToPage, work.clock, 4);
+    await expect(sliced.run()).resolves.toBe('done after 10');
+    expect(work.stepsBySlice).toEqual([undefined, 4, 4, 2]);
+  });
+
+  test('runs once however often asked', async () => {
+    const work = countedWork(3);
+    const sliced = slicedWork(work.advance, work.yieldToPage, work.clock, 1);
+    const [first, second] = await Promise.all([sliced.run(), sliced.run()]);
+    expect([first, second]).toEqual(['done after 3', 'done after 3']);
+    expect(work.stepsBySlice.reduce((sum, n) => sum + (n ?? 0), 0)).toBe(3);
+  });
+
+  test('now() finishes what is left at once, and a run in progress ends with the same result', async () => {
+    const work = countedWork(100);
+    const sliced = slicedWork(work.advance, work.yieldToPage, work.clock, 5);
+    const running = sliced.run();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(sliced.now()).toBe('done after 100');
+    await expect(running).resolves.toBe('done after 100');
+    expect(sliced.now()).toBe('done after 100');
+  });
+
+  test('work that is done before it starts needs no slice', async () => {
+    const sliced = slicedWork(() => 'nothing to do', async () => undefined, () => 0, 5);
+    expect(sliced.now()).toBe('nothing to do');
+    await expect(sliced.run()).resolves.toBe('nothing to do');
+  });
+});

@@ -1,0 +1,64 @@
+/** How long one slice of background work may hold the page's thread: well under a frame. */
+export const SLICE_MS = 8;
+
+/** Gives the page its turn (input, drawing) and resumes after it. */
+export type YieldToPage = () => Promise<void>;
+
+/**
+ * A new task behind what is queued now. A message channel rather than a timer: chained timers
+ * are clamped to 4 ms or more, and input and frames are served between tasks either way.
+ */
+export const nextTask: YieldToPage = () =>
+  new Promise((resolve) => {
+    if (typeof MessageChannel === 'undefined') {
+      setTimeout(resolve, 0);
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+
+/** Work done a slice at a time in the background, which a caller that cannot wait may finish at once. */
+export interface SlicedWork<T> {
+  /** Starts the slices on the first call (later calls join them); gives the result. */
+  run(): Promise<T>;
+  /** Finishes whatever is left at once and gives the result. */
+  now(): T;
+}
+
+/**
+ * `advance` does work while `goOn()` says so and gives the result once there is one, null before.
+ * Each slice lasts about `sliceMs`; between slices the page gets its turn.
+ */
+export function slicedWork<T>(
+  advance: (goOn: () => boolean) => T | null,
+  yieldToPage: YieldToPage = nextTask,
+  clock: () => number = () => performance.now(),
+  sliceMs = SLICE_MS,
+): SlicedWork<T> {
+  let result: T | null = null;
+  let running: Promise<T> | null = null;
+  const finish = (): T => {
+    while (result === null) result = advance(() => true);
+    return result;
+  };
+  return {
+    run() {
+      running ??= (async () => {
+        while (result === null) {
+          await yieldToPage();
+          if (result !== null) break;
+          const end = clock() + sliceMs;
+          result = advance(() => clock() < end);
+        }
+        return result;
+      })();
+      return running;
+    },
+    now: finish,
+  };
+}
