@@ -200,10 +200,13 @@ describe('tiles without a portrait', () => {
         text: shown.map((node) => node.textContent).join(''),
         lines: new Set(shown.map((node) => Math.round(rectOf(node).top))).size,
         offCentre: (Math.min(...digits.map((r) => r.left)) + Math.max(...digits.map((r) => r.right))) / 2 - (box.left + box.width / 2),
-        tileWidth: (coords.closest('.ptile') as HTMLElement).offsetWidth,
+        tileWidth: (coords.closest('.ptile') as HTMLElement).getBoundingClientRect().width,
+        // The side the grid gives the stylesheet, which sizes the tile's contents from it.
+        gridSide: parseFloat(getComputedStyle(coords.closest('.ptiles')!).getPropertyValue('--tile-side')),
       };
     });
     expect(layout.tileWidth >= 90).toBe(brackets);
+    expect(Math.abs(layout.gridSide - layout.tileWidth)).toBeLessThan(0.5);
     expect(layout.text).toBe(brackets ? '[4,-16]' : '4,-16');
     expect(layout.lines).toBe(1);
     expect(Math.abs(layout.offCentre)).toBeLessThan(2);

@@ -16,7 +16,7 @@ import { useItems, useWholeItemsNow } from '../overlay/items';
 import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { isFindShortcut, searchKeyAction } from './keys';
-import { useProgressiveResults, visibleTileCount } from './progressive';
+import { NARROW_TILE, tileLayout, useProgressiveResults, visibleTileCount } from './progressive';
 import { swallowReleaseClick } from './releaseClick';
 import { spatialMove, tileAt, type TileRect } from './spatial';
 import { Tile, type OptionsOpeners, type TileEvents } from './Tile';
@@ -62,8 +62,14 @@ export function Launcher() {
     const element = grid.current;
     // Observed sizes arrive after layout, the first one as soon as the grid is laid out.
     if (!element || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(() => {
+    const observer = new ResizeObserver(([entry]) => {
       firstTiles.current = visibleTileCount(element.clientWidth, element.clientHeight);
+      // One size for every tile, given to the stylesheet by the grid: tiles are not size containers
+      // of their own, which would cost each of them a layout of its own on every draw. Observations
+      // come before the frame is painted, so no frame shows an older size.
+      const { side } = tileLayout(entry.contentRect.width);
+      element.style.setProperty('--tile-side', `${side}px`);
+      element.toggleAttribute('data-narrow-tiles', side < NARROW_TILE);
     });
     observer.observe(element);
     return () => observer.disconnect();

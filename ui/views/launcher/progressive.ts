@@ -12,11 +12,20 @@ const GRID_PADDING = 5;
  */
 export function visibleTileCount(width: number, height: number): number {
   const inner = Math.max(0, width - 2 * GRID_PADDING);
-  const columns = Math.max(1, Math.floor((inner + TILE_GAP) / (TILE_MIN + TILE_GAP)));
-  const tile = Math.max(TILE_MIN, (inner - (columns - 1) * TILE_GAP) / columns);
-  const rows = Math.ceil(Math.max(0, height - GRID_PADDING) / (tile + TILE_GAP)) + 1;
+  const { columns, side } = tileLayout(inner);
+  const rows = Math.ceil(Math.max(0, height - GRID_PADDING) / (side + TILE_GAP)) + 1;
   return columns * Math.max(2, rows);
 }
+
+/** The grid's columns and the side of its square tiles, for the width inside its padding. */
+export function tileLayout(innerWidth: number): { columns: number; side: number } {
+  const inner = Math.max(0, innerWidth);
+  const columns = Math.max(1, Math.floor((inner + TILE_GAP) / (TILE_MIN + TILE_GAP)));
+  return { columns, side: Math.max(TILE_MIN, (inner - (columns - 1) * TILE_GAP) / columns) };
+}
+
+/** Tiles narrower than this leave the brackets off their coordinates. */
+export const NARROW_TILE = 90;
 
 /**
  * The results to draw: at once only the tiles the grid shows, then all of them in a transition,
