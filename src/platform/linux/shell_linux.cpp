@@ -33,10 +33,21 @@ bool is_own_page(WebKitWebView* view) {
     return uri && g_str_has_prefix(uri, app_origin_prefix);
 }
 
-void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& answer, const std::string& csp) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(answer.body.data(), answer.body.size()),
-                                                               static_cast<gssize>(answer.body.size()), g_free);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+// A stream over the answer's own bytes, which it frees when WebKit is done reading: a body
+// may be the whole catalog, and a copy would double it for as long as the stream lives.
+GInputStream* stream_over(std::string body) {
+    const gsize size = body.size();
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size, +[](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    return stream;
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse answer, const std::string& csp) {
+    const auto length = static_cast<gint64>(answer.body.size());
+    GInputStream* stream = stream_over(std::move(answer.body));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
     if (!answer.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -374,8 +385,8 @@ private:
             g_object_ref(request);
             // As for the other schemes: answered on the main loop, once, whenever it comes.
             handler(path, [request, policy = self->config_.content_security_policy](SchemeResponse answer) {
-                post_to_main_thread([request, policy, answer = std::move(answer)] {
-                    finish_scheme_request(request, answer, policy);
+                post_to_main_thread([request, policy, answer = std::move(answer)]() mutable {
+                    finish_scheme_request(request, std::move(answer), policy);
                     g_object_unref(request);
                 });
             });
@@ -387,7 +398,7 @@ private:
                                   self->config_.content_security_policy);
             return;
         }
-        finish_scheme_request(request, *answer, self->config_.content_security_policy);
+        finish_scheme_request(request, std::move(*answer), self->config_.content_security_policy);
     }
 
     static void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -396,8 +407,8 @@ private:
         // The handler may answer from any thread, even after the shell is gone; the request is
         // finished on the main loop, once.
         binding->handler(webkit_uri_scheme_request_get_path(request), [request](SchemeResponse answer) {
-            post_to_main_thread([request, answer = std::move(answer)] {
-                finish_scheme_request(request, answer, {});
+            post_to_main_thread([request, answer = std::move(answer)]() mutable {
+                finish_scheme_request(request, std::move(answer), {});
                 g_object_unref(request);
             });
         });
