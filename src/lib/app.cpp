@@ -14,6 +14,7 @@
 
 #include "lib/commands.hpp"
 #include "base/embedded_assets.hpp"
+#include "base/heap_release.hpp"
 #include "lib/page_policy.hpp"
 #include "base/storage.hpp"
 #include "base/update_ready.hpp"
@@ -131,7 +132,10 @@ int run(const std::vector<std::string>& args) {
     if (!probe) return fatal(probe.error());
     config.probe_script = std::move(*probe);
     config.page_routes.emplace_back(std::string(stored_catalog_path), [&workers](std::string, std::function<void(SchemeResponse)> respond) {
-        workers->post([respond = std::move(respond)] { respond(stored_catalog_response()); });
+        workers->post([respond = std::move(respond)] {
+            respond(stored_catalog_response());
+            release_free_heap();  // what reading the file went through
+        });
     });
     config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
         portraits.handle(std::move(path), std::move(respond));

@@ -2,6 +2,7 @@
 
 #include <pnj/build_config.hpp>
 
+#include "base/heap_release.hpp"
 #include "catalog/catalog_file.hpp"
 #include "lib/command_args.hpp"
 #include "overlay/window_control.hpp"
@@ -24,11 +25,18 @@ void answer(platform::CommandCall& call, Outcome outcome) {
     else call.reject(std::move(outcome.error()));
 }
 
+// Whether a worker command hands back the heap its job went through: the catalog's commands go
+// through megabytes of buffers (a save parses the whole document).
+enum class Afterwards { keep_heap, release_heap };
+
 // Worker commands run on the pool; the answer goes back through the main loop.
-void on_worker(platform::CommandCall call, CommandServices& services, std::function<Outcome()> work) {
+void on_worker(platform::CommandCall call, CommandServices& services, std::function<Outcome()> work,
+               Afterwards afterwards = Afterwards::keep_heap) {
     platform::Shell* shell = &services.shell;
-    services.workers.post([call = std::move(call), shell, work = std::move(work)]() mutable {
+    services.workers.post([call = std::move(call), shell, work = std::move(work), afterwards]() mutable {
         auto outcome = work();
+        work = nullptr;  // what it holds (a save's request text) goes before the release
+        if (afterwards == Afterwards::release_heap) release_free_heap();
         shell->post([call = std::move(call), outcome = std::move(outcome)]() mutable { answer(call, std::move(outcome)); });
     });
 }
@@ -68,13 +76,14 @@ bool dispatch(platform::CommandCall call, CommandServices& services) {
     } else if (name == "save_settings") {
         answer(call, with_document(call, "settings", settings::save_settings));
     } else if (name == "load_catalog") {
-        on_worker(std::move(call), services, [] { return load_document(catalog::load_catalog_text()); });
+        on_worker(std::move(call), services, [] { return load_document(catalog::load_catalog_text()); },
+                  Afterwards::release_heap);
     } else if (name == "save_catalog") {
         // Parsed on the worker too: the catalog is several megabytes.
         platform::CommandCall request{call.command, std::move(call.args_json), {}, {}};
         on_worker(std::move(call), services, [request = std::move(request)] {
             return with_document(request, "catalog", catalog::save_catalog);
-        });
+        }, Afterwards::release_heap);
     } else if (name == "copy_text") {
         auto text = named_arg(call, "text", ArgType::string);
         if (!text) return answer(call, std::unexpected(text.error())), true;
