@@ -96,6 +96,28 @@ describe('runAttempt', () => {
     ]);
   });
 
+  test('progress that leaves the shown per cent as it was is not shown again', async () => {
+    const { phases, setPhase } = recorder();
+    await runAttempt(
+      async (onProgress) => {
+        for (const done of [0, 1, 2, 3, 100, 150, 199, 200]) onProgress(done, 200);
+        return { base: indexA, refresh: Promise.resolve(null) };
+      },
+      setPhase,
+      { current: true },
+    );
+    // 2 of 200 shows 1 % as 1 of 200 did, and 200 of 200 shows 100 % as 199 of 200 did.
+    expect(phases).toEqual([
+      { name: 'loading', progress: 0 },
+      { name: 'loading', progress: 0.005 },
+      { name: 'loading', progress: 0.015 },
+      { name: 'loading', progress: 0.5 },
+      { name: 'loading', progress: 0.75 },
+      { name: 'loading', progress: 0.995 },
+      { name: 'ready', base: indexA },
+    ]);
+  });
+
   test('a refresh that brings nothing leaves the phase alone', async () => {
     const { phases, setPhase } = recorder();
     await runAttempt(async () => ({ base: indexA, refresh: Promise.resolve(null) }), setPhase, { current: true });

@@ -45,8 +45,13 @@ export async function runAttempt(
   if (!flag.current) return;
   let start: GameDataStart;
   try {
+    // The screen shows whole per cents: a page that leaves the number as it was draws nothing new.
+    let shownPercent: number | null = null;
     start = await load((done, total) => {
-      if (flag.current) setPhase({ name: 'loading', progress: done / total });
+      const progress = done / total;
+      if (!flag.current || progressPercent(progress) === shownPercent) return;
+      shownPercent = progressPercent(progress);
+      setPhase({ name: 'loading', progress });
     });
   } catch (error) {
     if (flag.current) setPhase({ name: 'failed', reason: veltraDbReasonOf(error) });
