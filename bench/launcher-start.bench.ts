@@ -1,6 +1,7 @@
 // The native overlay with a stored catalog: process start to the launcher's first interactive frame,
 // side by side with a bare GTK + WebKitGTK window's first frame in the same run; then keystroke to
-// painted results in the overlay's own web view, typed through the X server.
+// painted results in the overlay's own web view, typed through the X server, side by side with a bare
+// page in the same kind of web view that draws a 50-entry list anew on every input.
 //
 // The overlay runs with a page probe (bench/probes/page-timeline.js) that prints wall-clock
 // milestones on the console, written to stdout by the shell, so each leg of the start can be placed
@@ -11,12 +12,16 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
 import { startSimulator } from '../tools/veltra-sim/simulator';
-import { buildDir, eventually, launch, repoRoot, startDesktop, windowOf, type Desktop, type Overlay } from '../e2e/native/support/desktop';
-import { writeFloorPage } from './support/floorPage';
+import { buildDir, eventually, launch, repoRoot, startDesktop, windowOf, type Desktop } from '../e2e/native/support/desktop';
+import { writeFloorPage, writeKeystrokeFloorPage } from './support/floorPage';
 import { median, percentile } from './support/stats';
 
 const run = promisify(execFile);
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
+// Goals, as ratios to the floors measured in the same run.
+const START_GOAL = 1.25;
+const KEYSTROKE_MEDIAN_GOAL = 1.5;
+const KEYSTROKE_P99_GOAL = 2;
 const appId = 'net.pnjveltra.overlay';
 // The development page talks to the simulator at its default address.
 const API_PORT = '47801';
@@ -61,7 +66,8 @@ function startTimeline(output: string, spawnedAt: number): StartTimeline | null 
     return line ? Number(line[2]) - spawnedAt : NaN;
   };
   const interactive = at('interactive');
-  if (Number.isNaN(interactive)) return null;
+  // The whole index is built behind the first frame: the start is measured once it is there.
+  if (Number.isNaN(interactive) || Number.isNaN(mark('pnj:index-built'))) return null;
   const firstCommand = lines.find((words) => words[0] === 'command');
   return {
     navigation: at('navigation'),
@@ -85,22 +91,45 @@ async function overlayStart(desktop: Desktop): Promise<StartTimeline> {
   }
 }
 
-async function floorStart(desktop: Desktop, page: string): Promise<number> {
-  const spawnedAt = Date.now();
+function startFloor(desktop: Desktop, page: string) {
   const child = spawn(join(buildDir, 'bench-tools/shell-floor'), [page], { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   const exited = new Promise((done) => child.on('exit', done));
+  return {
+    output: () => output,
+    stop: async () => {
+      child.kill();
+      await exited;
+    },
+  };
+}
+
+async function floorStart(desktop: Desktop, page: string): Promise<number> {
+  const spawnedAt = Date.now();
+  const floor = startFloor(desktop, page);
   try {
-    return await eventually(async () => startTimeline(output, spawnedAt)?.interactive, 60_000, 'the floor page to paint');
+    const painted = () => probeLines(floor.output()).find((words) => words[0] === 'interactive');
+    return await eventually(async () => painted() && Number(painted()![1]) - spawnedAt, 60_000, 'the floor page to paint');
   } finally {
-    child.kill();
-    await exited;
+    await floor.stop();
   }
 }
 
-async function typeQueries(desktop: Desktop, overlay: Overlay): Promise<number[]> {
-  const window = await windowOf(desktop);
+/** The keystroke floor's times for the same queries typed the same way. */
+async function floorKeystrokes(desktop: Desktop): Promise<number[]> {
+  const floor = startFloor(desktop, writeKeystrokeFloorPage(desktop.home));
+  try {
+    await eventually(async () => probeLines(floor.output()).some((words) => words[0] === 'interactive'), 60_000, 'the keystroke floor');
+    const window = (await desktop.x('xdotool', 'search', '--name', '^shell floor$')).split('\n')[0];
+    return await typeQueries(desktop, window, floor.output);
+  } finally {
+    await floor.stop();
+  }
+}
+
+/** Types the queries into the focused field of `window`, and gives each insertion's time as the page printed it. */
+async function typeQueries(desktop: Desktop, window: string, output: () => string): Promise<number[]> {
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
   for (const query of queries) {
     // Keys go to the focused window through XTEST: GTK ignores keys sent to a window directly.
@@ -110,7 +139,7 @@ async function typeQueries(desktop: Desktop, overlay: Overlay): Promise<number[]
     await run('xdotool', ['type', '--delay', '150', '--', query], { env: { ...desktop.env, LC_ALL: 'C.UTF-8' }, timeout: 30_000 });
     await new Promise((r) => setTimeout(r, 400));
   }
-  const keystrokes = probeLines(overlay.output()).filter((words) => words[0] === 'keystroke');
+  const keystrokes = probeLines(output()).filter((words) => words[0] === 'keystroke');
   if (keystrokes.filter((words) => words[1] === 'deleteContentBackward').length < queries.length - 1) throw new Error('the queries were not cleared between each other');
   return keystrokes.filter((words) => words[1] === 'insertText').map((words) => Number(words[2]));
 }
@@ -134,19 +163,27 @@ it('launcher start with a stored catalog, and keystrokes in the web view', async
     }
     const leg = (pick: (t: StartTimeline) => number) => median(overlay.map(pick)).toFixed(0);
     console.log(
-      `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (${rounds} rounds)`,
+      `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (goal ≤ ${START_GOAL}; ${rounds} rounds)`,
     );
     console.log(
-      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - t.catalogAnswered)} after it arrived); index built ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.catalogChecked)}); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.indexBuilt)} to render)`,
+      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - Math.max(t.catalogAnswered, t.scriptsRun))} after both it and the scripts were there); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.catalogChecked)} to render from the first index); whole index built behind it ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.interactive)} after)`,
     );
 
     const typing = launch(desktop, 'pnj-veltra', probeEnv);
     try {
       await eventually(async () => probeLines(typing.output()).some((words) => words[0] === 'interactive'), 60_000, 'the launcher');
-      const keys = await typeQueries(desktop, typing);
+      const keys = await typeQueries(desktop, await windowOf(desktop), typing.output);
       if (keys.length === 0) throw new Error('no keystroke reached the page');
+      typing.process.kill();
+      await typing.exited;
+      const floorKeys = await floorKeystrokes(desktop);
+      if (floorKeys.length === 0) throw new Error('no keystroke reached the floor page');
+      const [keysMedian, keysP99] = [median(keys), percentile(keys, 0.99)];
+      const [floorMedian, floorP99] = [median(floorKeys), percentile(floorKeys, 0.99)];
       console.log(
-        `keystroke to painted results in the web view: ${keys.length} keys over ${queries.length} queries, median ${median(keys).toFixed(1)} ms, p99 ${percentile(keys, 0.99).toFixed(1)} ms`,
+        `keystroke to painted results in the web view: ${keys.length} keys over ${queries.length} queries, median ${keysMedian.toFixed(1)} ms, p99 ${keysP99.toFixed(1)} ms; ` +
+          `floor (${floorKeys.length} keys, 50 plain entries drawn anew) median ${floorMedian.toFixed(1)} ms, p99 ${floorP99.toFixed(1)} ms; ` +
+          `ratios median ${(keysMedian / floorMedian).toFixed(2)} (goal ≤ ${KEYSTROKE_MEDIAN_GOAL}), p99 ${(keysP99 / floorP99).toFixed(2)} (goal ≤ ${KEYSTROKE_P99_GOAL})`,
       );
     } finally {
       typing.process.kill();
