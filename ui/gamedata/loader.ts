@@ -98,7 +98,9 @@ export async function startGameData(
   if (stored === null) {
     const catalog = await downloadCatalog(request, onProgress, options);
     await storeQuietly(host, catalog);
-    return { base: buildIndex(catalog), refresh: Promise.resolve(null) };
+    const base = buildIndex(catalog);
+    performance.mark('pnj:index-built');
+    return { base, refresh: Promise.resolve(null) };
   }
   performance.mark('pnj:stored-catalog-checked');
   const build = startIndexBuild(stored);
