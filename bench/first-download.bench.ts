@@ -11,30 +11,16 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
-import { startSimulator, type Simulator } from '../tools/veltra-sim/simulator';
-import { buildDir, eventually, launch, repoRoot, startDesktop, type Desktop } from '../e2e/native/support/desktop';
+import { buildDir, eventually, launch, startDesktop, type Desktop } from '../e2e/native/support/desktop';
 import { ENDPOINTS, pageUrl, planPages, REQUESTS_IN_FLIGHT, versionUrl, type EndpointKey } from '../ui/gamedata/download';
 import { writeFloorDownloadPage, type FloorDownload } from './support/floorDownloadPage';
+import { probeEnv, probeLines, simulatorAtPageAddress } from './support/overlayProbe';
 import { median } from './support/stats';
 
 const ROUNDS = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
 const LATENCY_MS = 20;
 const GOAL_RATIO = 1.15;
-// The development page talks to the simulator at its default address.
-const API_PORT = '47801';
-// Other runs on this machine use that address too: wait for it rather than fail.
-const PORT_WAIT_MS = 300_000;
-const probeEnv = { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: join(repoRoot, 'bench/probes/page-timeline.js') };
 const apiPaths = new Set(['/version', ...ENDPOINTS.map(({ path }) => `/${path.split('?', 1)[0]}`)]);
-
-/** The probe's lines, as their words after "pnj-probe". */
-function probeLines(output: string): string[][] {
-  return output
-    .split('\n')
-    .map((line) => /pnj-probe (.*)$/.exec(line)?.[1])
-    .filter((rest): rest is string => rest !== undefined)
-    .map((rest) => rest.trim().split(' '));
-}
 
 interface DownloadTimeline {
   requests: number;
@@ -89,17 +75,6 @@ async function downloadRequests(apiBase: string): Promise<FloorDownload> {
   };
 }
 
-async function simulatorAtPageAddress(): Promise<Simulator> {
-  const deadline = Date.now() + PORT_WAIT_MS;
-  for (;;) {
-    try {
-      return await startSimulator({ args: ['--port', API_PORT] });
-    } catch (error) {
-      if (Date.now() > deadline || !String(error).includes('cannot listen')) throw error;
-      await new Promise((later) => setTimeout(later, 2_000));
-    }
-  }
-}
 
 /** The floor's download: first request asked to last answer parsed. */
 async function floorDownload(desktop: Desktop, page: string, expectedRequests: number): Promise<number> {

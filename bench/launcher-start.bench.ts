@@ -11,9 +11,9 @@ import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
-import { startSimulator } from '../tools/veltra-sim/simulator';
-import { buildDir, eventually, launch, repoRoot, startDesktop, windowOf, type Desktop } from '../e2e/native/support/desktop';
+import { buildDir, eventually, launch, startDesktop, windowOf, type Desktop } from '../e2e/native/support/desktop';
 import { writeFloorPage, writeKeystrokeFloorPage } from './support/floorPage';
+import { probeEnv, probeLines, simulatorAtPageAddress } from './support/overlayProbe';
 import { median, percentile } from './support/stats';
 
 const run = promisify(execFile);
@@ -23,22 +23,10 @@ const START_GOAL = 1.25;
 const KEYSTROKE_MEDIAN_GOAL = 1.5;
 const KEYSTROKE_P99_GOAL = 2;
 const appId = 'net.pnjveltra.overlay';
-// The development page talks to the simulator at its default address.
-const API_PORT = '47801';
-const probeEnv = { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: join(repoRoot, 'bench/probes/page-timeline.js') };
 const queries = [
   'ga', 'mar', 'elodie', 'forgeron', 'astrub', 'amakna', "l'ancien", 'bonta', 'brakmar', 'zaap',
   '4,-18', '-2 5', '[10,-3]', 'pêcheur', 'garde', 'mineur', 'frigost', 'sufokia', 'otomaï', 'cania',
 ];
-
-/** The probe's lines, as their words after "pnj-probe". */
-function probeLines(output: string): string[][] {
-  return output
-    .split('\n')
-    .map((line) => /pnj-probe (.*)$/.exec(line)?.[1])
-    .filter((rest): rest is string => rest !== undefined)
-    .map((rest) => rest.trim().split(' '));
-}
 
 interface StartTimeline {
   navigation: number;
@@ -145,7 +133,7 @@ async function typeQueries(desktop: Desktop, window: string, output: () => strin
 }
 
 it('launcher start with a stored catalog, and keystrokes in the web view', async () => {
-  const simulator = await startSimulator({ args: ['--port', API_PORT] });
+  const simulator = await simulatorAtPageAddress();
   const desktop = await startDesktop();
   try {
     // A first start downloads and stores the catalog; every measured start reads it back.

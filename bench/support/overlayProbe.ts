@@ -1,0 +1,39 @@
+// What the benchmarks that run the native overlay share: the page probe that prints its timeline,
+// the reading of that timeline, and a simulator at the address the development page talks to.
+import { join } from 'node:path';
+import { repoRoot } from '../../e2e/native/support/desktop';
+import { startSimulator, type Simulator, type SimulatorOptions } from '../../tools/veltra-sim/simulator';
+
+/** The development page talks to the simulator at this port. */
+export const API_PORT = '47801';
+
+/**
+ * Runs the probe (bench/probes/page-timeline.js) in the overlay's page before its own scripts,
+ * with the page's console on the overlay's stdout.
+ */
+export const probeEnv = { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: join(repoRoot, 'bench/probes/page-timeline.js') };
+
+/** The probe's lines, as their words after "pnj-probe". */
+export function probeLines(output: string): string[][] {
+  return output
+    .split('\n')
+    .map((line) => /pnj-probe (.*)$/.exec(line)?.[1])
+    .filter((rest): rest is string => rest !== undefined)
+    .map((rest) => rest.trim().split(' '));
+}
+
+// Other runs on this machine use that address too: wait for it rather than fail.
+const PORT_WAIT_MS = 300_000;
+
+/** A simulator at the page's address, once no other run holds it. */
+export async function simulatorAtPageAddress(options: Omit<SimulatorOptions, 'args'> = {}): Promise<Simulator> {
+  const deadline = Date.now() + PORT_WAIT_MS;
+  for (;;) {
+    try {
+      return await startSimulator({ ...options, args: ['--port', API_PORT] });
+    } catch (error) {
+      if (Date.now() > deadline || !String(error).includes('cannot listen')) throw error;
+      await new Promise((later) => setTimeout(later, 2_000));
+    }
+  }
+}
