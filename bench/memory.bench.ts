@@ -29,6 +29,7 @@ const probeEnv = { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: join(repoRoot, '
 const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 
 const pause = (ms: number) => new Promise((later) => setTimeout(later, ms));
+const signedMib = (kib: number) => `${kib >= 0 ? '+' : ''}${mib(kib)}`;
 
 /** A simulator already serving the development address (`make run` leaves one) is used as it is. */
 async function simulatorAtDevelopmentAddress(): Promise<{ stop(): Promise<void> }> {
@@ -118,16 +119,16 @@ it('memory of the running overlay vs a bare web view', async () => {
     }
     const above = median(overlay.map((sample, i) => totalPss(sample) - totalPss(floor[i])));
     console.log(
-      `memory, settled, PSS of the process tree: overlay ${mib(median(overlay.map(totalPss)))} MiB, bare web view ${mib(median(floor.map(totalPss)))} MiB, +${mib(above)} MiB (goal ≤ +${goalMib} MiB; medians of ${rounds} rounds, ${samples} samples each after ${settleMs} ms)`,
+      `memory, settled, PSS of the process tree: overlay ${mib(median(overlay.map(totalPss)))} MiB, bare web view ${mib(median(floor.map(totalPss)))} MiB, ${signedMib(above)} MiB (goal ≤ +${goalMib} MiB; medians of ${rounds} rounds, ${samples} samples each after ${settleMs} ms)`,
     );
     console.log(`  overlay (MiB): ${breakdown(overlay)}`);
     console.log(`  bare web view (MiB): ${breakdown(floor)}`);
     const anonAbove = median(overlay.map((sample, i) => roles.reduce((sum, role) => sum + sample[role].pssAnon - floor[i][role].pssAnon, 0)));
     console.log(
-      `  of which anonymous memory +${mib(anonAbove)} MiB; mapped files (code touched, shared with other programs) the rest. Other WebKit processes on the machine while sampling: median ${median(strangers)}, most ${Math.max(...strangers)}${Math.max(...strangers) > 0 ? ' (they lower the file share of both figures unevenly)' : ''}`,
+      `  of which anonymous memory ${signedMib(anonAbove)} MiB; mapped files (code touched, shared with other programs) the rest. Other WebKit processes on the machine while sampling: median ${median(strangers)}, most ${Math.max(...strangers)}${Math.max(...strangers) > 0 ? ' (they lower the file share of both figures unevenly)' : ''}`,
     );
     const roleAbove = (role: ProcessRole) => median(overlay.map((sample, i) => sample[role].pss - floor[i][role].pss));
-    console.log(`  above the bare web view (MiB): ${roles.map((role) => `${role} ${roleAbove(role) >= 0 ? '+' : ''}${mib(roleAbove(role))}`).join(', ')}`);
+    console.log(`  above the bare web view (MiB): ${roles.map((role) => `${role} ${signedMib(roleAbove(role))}`).join(', ')}`);
   } finally {
     await desktop.stop();
     await simulator.stop();
