@@ -9,10 +9,10 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
-import { startSimulator } from '../tools/veltra-sim/simulator';
-import { buildDir, eventually, launch, repoRoot, startDesktop, type Desktop } from '../e2e/native/support/desktop';
+import { buildDir, eventually, launch, startDesktop, type Desktop } from '../e2e/native/support/desktop';
 import { writeFloorPage } from './support/floorPage';
 import { isZombie, memoryByRole, mib, otherWebKitProcesses, processTree, totalPss, type ProcessRole, type RoleMemory } from './support/processMemory';
+import { probeEnv, simulatorAtPageAddress } from './support/overlayProbe';
 import { median } from './support/stats';
 
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 3);
@@ -23,20 +23,11 @@ const samples = 5;
 const sampleEveryMs = 1_000;
 const goalMib = 40;
 const appId = 'net.pnjveltra.overlay';
-// The development page talks to the simulator at its default address.
-const API_PORT = '47801';
-const probeEnv = { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: join(repoRoot, 'bench/probes/page-timeline.js') };
 const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 
 const pause = (ms: number) => new Promise((later) => setTimeout(later, ms));
 const signedMib = (kib: number) => `${kib >= 0 ? '+' : ''}${mib(kib)}`;
 
-/** A simulator already serving the development address (`make run` leaves one) is used as it is. */
-async function simulatorAtDevelopmentAddress(): Promise<{ stop(): Promise<void> }> {
-  const running = await fetch(`http://127.0.0.1:${API_PORT}/__admin/stats`).then((answer) => answer.ok, () => false);
-  if (running) return { stop: async () => undefined };
-  return startSimulator({ args: ['--port', API_PORT] });
-}
 
 const interactive = (output: string) => /pnj-probe interactive /.test(output);
 
@@ -97,7 +88,7 @@ function breakdown(taken: RoleMemory[]): string {
 }
 
 it('memory of the running overlay vs a bare web view', async () => {
-  const simulator = await simulatorAtDevelopmentAddress();
+  const simulator = await simulatorAtPageAddress();
   const desktop = await startDesktop();
   try {
     // A first start downloads and stores the catalog; every measured start reads it back.
