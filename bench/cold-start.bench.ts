@@ -1,35 +1,21 @@
 // Cold start of the overlay to its page's first painted frame, side by side with a bare GTK +
 // WebKitGTK window loading a page of the same size; peak memory of both process trees.
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
 import { buildDir, startDesktop, type Desktop } from '../e2e/native/support/desktop';
 import { overlayPageBytes, writeFloorPage } from './support/floorPage';
+import { processTree } from './support/processMemory';
 import { median } from './support/stats';
 
 const run = promisify(execFile);
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
 
 function treeRssKb(root: number): number {
-  const parents = new Map<number, number>();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone
-    }
-  }
-  const tree = new Set([root]);
-  for (let grown = true; grown; ) {
-    grown = false;
-    for (const [pid, parent] of parents) if (tree.has(parent) && !tree.has(pid)) (tree.add(pid), (grown = true));
-  }
   let total = 0;
-  for (const pid of tree) {
+  for (const pid of processTree(root)) {
     try {
       total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0);
     } catch {
