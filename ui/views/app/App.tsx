@@ -5,7 +5,7 @@ import { effectiveLanguage, type Language } from '../../settings/language';
 import { ThemeContainer } from '../../theme/ThemeContainer';
 import { prepareCatalogItems } from '../../travel/items';
 import { MainView } from '../overlay/MainView';
-import { runAttempt, type LoadGameData, type Phase, type WholeIndexSteps } from './attempt';
+import { progressOncePerFrame, runAttempt, type LoadGameData, type Phase, type WholeIndexSteps } from './attempt';
 import { LoadingScreen } from './LoadingScreen';
 import type { StartupValues } from './pageStart';
 
@@ -18,7 +18,7 @@ export function App({ startup, loadGameData }: { startup: StartupValues; loadGam
 
   useEffect(() => {
     const flag = { current: true };
-    void runAttempt(loadGameData, setPhase, flag, wholeIndexSteps(lang));
+    void runAttempt(loadGameData, progressOncePerFrame(setPhase), flag, wholeIndexSteps(lang));
     return () => {
       flag.current = false;
     };

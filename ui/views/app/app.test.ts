@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { VeltraDbError } from '../../gamedata/request';
-import { runAttempt, progressPercent, type AttemptFlag, type LoadGameData, type Phase, type WholeIndexSteps } from './attempt';
+import { progressOncePerFrame, runAttempt, progressPercent, type AttemptFlag, type LoadGameData, type Phase, type WholeIndexSteps } from './attempt';
 import { findRoot, readStartup } from './pageStart';
 
 const indexA = { version: 'a' } as unknown as CatalogIndex;
@@ -93,28 +93,6 @@ describe('runAttempt', () => {
       { name: 'loading', progress: 0.424 },
       { name: 'ready', base: indexA },
       { name: 'ready', base: indexB },
-    ]);
-  });
-
-  test('progress that leaves the shown per cent as it was is not shown again', async () => {
-    const { phases, setPhase } = recorder();
-    await runAttempt(
-      async (onProgress) => {
-        for (const done of [0, 1, 2, 3, 100, 150, 199, 200]) onProgress(done, 200);
-        return { base: indexA, refresh: Promise.resolve(null) };
-      },
-      setPhase,
-      { current: true },
-    );
-    // 2 of 200 shows 1 % as 1 of 200 did, and 200 of 200 shows 100 % as 199 of 200 did.
-    expect(phases).toEqual([
-      { name: 'loading', progress: 0 },
-      { name: 'loading', progress: 0.005 },
-      { name: 'loading', progress: 0.015 },
-      { name: 'loading', progress: 0.5 },
-      { name: 'loading', progress: 0.75 },
-      { name: 'loading', progress: 0.995 },
-      { name: 'ready', base: indexA },
     ]);
   });
 
@@ -243,5 +221,53 @@ describe('runAttempt', () => {
     [1, 100],
   ])('progress %f shows %i per cent', (progress, percent) => {
     expect(progressPercent(progress)).toBe(percent);
+  });
+});
+
+describe('progressOncePerFrame', () => {
+  function frames() {
+    const waiting = new Map<number, () => void>();
+    let next = 1;
+    return {
+      request: (draw: () => void) => {
+        waiting.set(next, draw);
+        return next++;
+      },
+      cancel: (frame: number) => waiting.delete(frame),
+      draw() {
+        const due = [...waiting.values()];
+        waiting.clear();
+        for (const draw of due) draw();
+      },
+    };
+  }
+
+  test('many reports within a frame reach the screen once, with the latest value', () => {
+    const { phases, setPhase } = recorder();
+    const frame = frames();
+    const set = progressOncePerFrame(setPhase, frame.request, frame.cancel);
+    for (const progress of [0, 0.1, 0.2]) set({ name: 'loading', progress });
+    expect(phases).toEqual([]);
+    frame.draw();
+    set({ name: 'loading', progress: 0.3 });
+    frame.draw();
+    frame.draw();
+    expect(phases).toEqual([
+      { name: 'loading', progress: 0.2 },
+      { name: 'loading', progress: 0.3 },
+    ]);
+  });
+
+  test.each<[string, Phase]>([
+    ['the index', { name: 'ready', base: indexA }],
+    ['a failure', { name: 'failed', reason: null }],
+  ])('%s goes through at once, and progress still waiting never shows after it', (_, phase) => {
+    const { phases, setPhase } = recorder();
+    const frame = frames();
+    const set = progressOncePerFrame(setPhase, frame.request, frame.cancel);
+    set({ name: 'loading', progress: 0.9 });
+    set(phase);
+    frame.draw();
+    expect(phases).toEqual([phase]);
   });
 });

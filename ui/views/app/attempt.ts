@@ -45,13 +45,8 @@ export async function runAttempt(
   if (!flag.current) return;
   let start: GameDataStart;
   try {
-    // The screen shows whole per cents: a page that leaves the number as it was draws nothing new.
-    let shownPercent: number | null = null;
     start = await load((done, total) => {
-      const progress = done / total;
-      if (!flag.current || progressPercent(progress) === shownPercent) return;
-      shownPercent = progressPercent(progress);
-      setPhase({ name: 'loading', progress });
+      if (flag.current) setPhase({ name: 'loading', progress: done / total });
     });
   } catch (error) {
     if (flag.current) setPhase({ name: 'failed', reason: veltraDbReasonOf(error) });
@@ -81,4 +76,34 @@ export async function runAttempt(
 /** The loading title's number: the progress in per cent, rounded. */
 export function progressPercent(progress: number): number {
   return Math.round(progress * 100);
+}
+
+/**
+ * Progress reaches `setPhase` at most once a frame, with its latest value: a download reports each
+ * of its hundreds of pages, and a frame shows only the last report anyway. Any other phase goes
+ * through at once and drops the progress still waiting for its frame.
+ */
+export function progressOncePerFrame(
+  setPhase: (phase: Phase) => void,
+  requestFrame: (draw: () => void) => number = (draw) => requestAnimationFrame(draw),
+  cancelFrame: (frame: number) => void = (frame) => cancelAnimationFrame(frame),
+): (phase: Phase) => void {
+  let latest: Phase | null = null;
+  let frame: number | null = null;
+  return (phase) => {
+    if (phase.name !== 'loading') {
+      if (frame !== null) cancelFrame(frame);
+      frame = null;
+      latest = null;
+      setPhase(phase);
+      return;
+    }
+    latest = phase;
+    frame ??= requestFrame(() => {
+      frame = null;
+      const shown = latest;
+      latest = null;
+      if (shown) setPhase(shown);
+    });
+  };
 }
