@@ -49,7 +49,10 @@ describe('game data against the simulator', () => {
     const second = await startGameData(host, fetchJson, (done, total) => secondProgress.push([done, total]), {
       baseUrl: api().apiBase,
     });
-    expect(second.base.npcs.length).toBe(first.base.npcs.length);
+    // The first index holds only the NPCs asked for (none here); the whole one follows when run.
+    expect(second.base).toMatchObject({ complete: false, npcs: [] });
+    const secondWhole = await second.whole?.run();
+    expect(secondWhole?.npcs.length).toBe(first.base.npcs.length);
     expect(await second.refresh).toBeNull();
     const afterSecond = await requestCounts();
     expect(pageRequestsBetween(beforeSecond, afterSecond)).toBe(0);
