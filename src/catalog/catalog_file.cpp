@@ -16,4 +16,8 @@ std::expected<void, std::string> save_catalog(const nlohmann::ordered_json& docu
     return storage::save_document(catalog_path(), document.dump());
 }
 
+std::expected<void, std::string> save_catalog_text(std::string_view json_text) {
+    return storage::save_document(catalog_path(), json_text);
+}
+
 }  // namespace pnj::catalog

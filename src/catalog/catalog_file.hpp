@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,5 +17,8 @@ std::expected<std::optional<std::string>, std::string> load_catalog_text();
 
 // Written compact, member order as given.
 std::expected<void, std::string> save_catalog(const nlohmann::ordered_json& document);
+
+// Stores a catalog given as its JSON text, already checked to be one JSON value, as it is.
+std::expected<void, std::string> save_catalog_text(std::string_view json_text);
 
 }  // namespace pnj::catalog

@@ -35,6 +35,18 @@ std::expected<ordered_json, std::string> parse_args(std::string_view command, st
     return args;
 }
 
+std::optional<std::string_view> sole_argument_text(std::string_view args_json, std::string_view name) {
+    const std::string opening = "{\"" + std::string(name) + "\":";
+    if (!args_json.starts_with(opening) || !args_json.ends_with('}')) return std::nullopt;
+    std::string_view value = args_json.substr(opening.size(), args_json.size() - opening.size() - 1);
+    // A value that is valid alone cannot hold a second member of the arguments object.
+    if (!json_nesting_within(value, max_json_depth) || !ordered_json::accept(value)) return std::nullopt;
+    constexpr std::string_view json_white_space = " \t\n\r";
+    value.remove_prefix(value.find_first_not_of(json_white_space));
+    value.remove_suffix(value.size() - 1 - value.find_last_not_of(json_white_space));
+    return value;
+}
+
 std::expected<ordered_json, std::string> take_arg(ordered_json&& args, std::string_view command, std::string_view name,
                                                   ArgType type) {
     const auto found = args.find(name);

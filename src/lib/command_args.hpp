@@ -1,5 +1,6 @@
 #pragma once
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,12 @@ std::expected<ordered_json, std::string> parse_args(std::string_view command, st
 // or the invalid-arguments message naming the argument, the command and the reason.
 std::expected<ordered_json, std::string> take_arg(ordered_json&& args, std::string_view command, std::string_view name,
                                                   ArgType type);
+
+// The text of the one argument `name` when the arguments are exactly `{"name":VALUE}`, as the
+// page writes them, and VALUE is one JSON value that nests no deeper than a stored document; the
+// white space around VALUE is left out. Nothing otherwise: such arguments go through parse_args,
+// which says what is wrong with them. Checking a value this way builds no document, so a
+// several-megabyte argument can be stored as it came.
+std::optional<std::string_view> sole_argument_text(std::string_view args_json, std::string_view name);
 
 }  // namespace pnj

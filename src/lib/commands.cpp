@@ -79,9 +79,11 @@ bool dispatch(platform::CommandCall call, CommandServices& services) {
         on_worker(std::move(call), services, [] { return load_document(catalog::load_catalog_text()); },
                   Afterwards::release_heap);
     } else if (name == "save_catalog") {
-        // Parsed on the worker too: the catalog is several megabytes.
+        // Checked on the worker too: the catalog is several megabytes. The page's own arguments
+        // are stored as they came once checked; any others are parsed, to say what is wrong.
         platform::CommandCall request{call.command, std::move(call.args_json), {}, {}};
-        on_worker(std::move(call), services, [request = std::move(request)] {
+        on_worker(std::move(call), services, [request = std::move(request)]() -> Outcome {
+            if (auto text = sole_argument_text(request.args_json, "catalog")) return done(catalog::save_catalog_text(*text));
             return with_document(request, "catalog", catalog::save_catalog);
         }, Afterwards::release_heap);
     } else if (name == "copy_text") {

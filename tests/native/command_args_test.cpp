@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/json_read.hpp"
 #include "lib/command_args.hpp"
 
 using namespace pnj;
@@ -84,6 +85,37 @@ TEST(CommandArgs, DocumentNestingIsBoundedLikeAStoredDocument) {
             EXPECT_EQ(args.error(), "invalid args for command `save_settings`: an argument nests deeper than 128 levels")
                 << c.name;
         }
+    }
+}
+
+TEST(CommandArgs, SoleArgumentTextIsTheValueAsItCameOnlyWhenItAloneFillsTheArguments) {
+    struct Case {
+        std::string args;
+        std::optional<std::string> text;
+    };
+    const std::string deep = nested(max_json_depth);
+    const std::string too_deep = nested(max_json_depth + 1);
+    const Case cases[] = {
+        {R"({"catalog":{"version":"v1","npcs":[{"id":7,"names":{"fr":"Éléonore \u00e9"}}]}})",
+         R"({"version":"v1","npcs":[{"id":7,"names":{"fr":"Éléonore \u00e9"}}]})"},
+        {R"({"catalog":null})", "null"},
+        {"{\"catalog\": \n {\"a\":1}\t}", R"({"a":1})"},
+        {R"({"catalog":)" + deep + "}", deep},
+        // A second member, even one that makes the rest look like one value, is not the page's form.
+        {R"({"catalog":1,"catalog":2})", std::nullopt},
+        {R"({"catalog":{"a":1},"other":{"b":2}})", std::nullopt},
+        {R"({"other":1,"catalog":2})", std::nullopt},
+        {R"( {"catalog":1})", std::nullopt},
+        {R"({"catalog":1} )", std::nullopt},
+        {R"({"catalog":})", std::nullopt},
+        {R"({"catalog":{"a":})", std::nullopt},
+        {R"({"catalog":"\ud800"})", std::nullopt},
+        {R"({"catalog":)" + too_deep + "}", std::nullopt},
+        {R"({"catalogue":1})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto text = sole_argument_text(c.args, "catalog");
+        EXPECT_EQ(text ? std::optional<std::string>(std::string(*text)) : std::nullopt, c.text) << c.args;
     }
 }
 
