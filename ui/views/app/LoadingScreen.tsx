@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { Button } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import { HeaderBar } from '../header/HeaderBar';
@@ -15,7 +16,7 @@ export function LoadingScreen({ phase, onRetry }: LoadingScreenProps) {
   const loading = phase.name === 'loading';
   return (
     <>
-      <HeaderBar title="PNJ" variant="pbar--slim" profiles={false} settings={false} />
+      <LoadingBar />
       <main className="boot" aria-live="polite">
         <LogoMark className={loading ? 'boot__mark is-loading' : 'boot__mark'} />
         {loading ? (
@@ -33,6 +34,11 @@ export function LoadingScreen({ phase, onRetry }: LoadingScreenProps) {
     </>
   );
 }
+
+// The bar is the same through a download's hundreds of progress reports: it is not drawn again for them.
+const LoadingBar = memo(function LoadingBar() {
+  return <HeaderBar title="PNJ" variant="pbar--slim" profiles={false} settings={false} />;
+});
 
 function LoadingProgress({ progress }: { progress: number }) {
   const { t } = useI18n();
