@@ -151,6 +151,7 @@ describe('startGameData with a valid stored catalog', () => {
     await vi.runAllTimersAsync();
     const refreshed = await refresh;
     expect(refreshed?.version).toBe(apiVersion);
+    expect(refreshed?.complete).toBe(true);
     expect(refreshed?.npcs.map((e) => e.npc.names.fr)).toEqual(['Nouveau']);
     expect(base.version).toBe('v1');
     expect(progress).toEqual([]);

@@ -74,7 +74,8 @@ async function refreshInBackground(
     if (version === stored.version) return null;
     const catalog = await downloadCatalog(request, () => undefined, options);
     await storeQuietly(host, catalog);
-    return buildIndex(catalog);
+    // Built behind the main view in use, a slice at a time like the start's whole index.
+    return await wholeIndexInSlices(catalog).run();
   } catch {
     return null;
   }
@@ -111,4 +112,9 @@ export async function startGameData(
     return index;
   });
   return { base, whole, refresh: refreshInBackground(host, request, stored, options) };
+}
+
+function wholeIndexInSlices(catalog: Catalog): SlicedWork<CatalogIndex> {
+  const build = startIndexBuild(catalog);
+  return slicedWork((goOn) => build.advance(goOn));
 }

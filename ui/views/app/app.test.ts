@@ -177,7 +177,8 @@ describe('runAttempt', () => {
       done.resolve(whole);
       refresh.resolve(indexB);
       await running;
-      expect(prepared).toEqual([whole]);
+      // The refreshed index is prepared before it is shown, as the whole one was.
+      expect(prepared).toEqual([whole, indexB]);
       expect(phases.slice(1)).toEqual([
         { name: 'ready', base: whole },
         { name: 'ready', base: indexB },

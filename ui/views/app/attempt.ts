@@ -25,7 +25,7 @@ export interface AttemptFlag {
 export interface WholeIndexSteps {
   /** Resolves once the first index is on screen; the whole one is built after it. */
   afterFirstFrame(): Promise<void>;
-  /** Work the whole index needs before it is shown (the items of the language in use). */
+  /** Work a whole index needs before it is shown (the items of the language in use), a refreshed one too. */
   prepare(index: CatalogIndex): Promise<void>;
 }
 
@@ -70,7 +70,9 @@ export async function runAttempt(
     setPhase({ name: 'ready', base: index });
   }
   const newer = await start.refresh;
-  if (newer && flag.current) setPhase({ name: 'ready', base: newer });
+  if (!newer || !flag.current) return;
+  await steps.prepare(newer);
+  if (flag.current) setPhase({ name: 'ready', base: newer });
 }
 
 /** The loading title's number: the progress in per cent, rounded. */
