@@ -1,5 +1,5 @@
-import { describe, expect, test } from 'vitest';
-import { slicedWork } from './slices';
+import { describe, expect, test, vi } from 'vitest';
+import { afterNextFrame, slicedWork } from './slices';
 
 /** Work of `units` steps, one clock tick each, that records in which slice each step ran. */
 function countedWork(units: number) {
@@ -49,9 +49,41 @@ describe('slicedWork', () => {
     expect(sliced.now()).toBe('done after 100');
   });
 
-  test('work that is done before it starts needs no slice', async () => {
-    const sliced = slicedWork(() => 'nothing to do', async () => undefined, () => 0, 5);
+  test('work finished at once before it runs needs no slice', async () => {
+    const yieldToPage = vi.fn(async () => undefined);
+    const sliced = slicedWork(() => 'nothing to do', yieldToPage, () => 0, 5);
     expect(sliced.now()).toBe('nothing to do');
     await expect(sliced.run()).resolves.toBe('nothing to do');
+    expect(yieldToPage).not.toHaveBeenCalled();
+  });
+});
+
+describe('afterNextFrame', () => {
+  test('goes on after the frame is drawn, without waiting out the wait', async () => {
+    let draw: () => void = () => undefined;
+    const waited: number[] = [];
+    const after = afterNextFrame(
+      200,
+      (drawn) => (draw = drawn),
+      (_, ms) => waited.push(ms),
+    );
+    draw();
+    await expect(after).resolves.toBeUndefined();
+    expect(waited).toEqual([200]);
+  });
+
+  test('goes on after the wait when no frame comes, as in a hidden window', async () => {
+    vi.useFakeTimers();
+    try {
+      let settled = false;
+      const after = afterNextFrame(200, () => undefined).then(() => (settled = true));
+      await vi.advanceTimersByTimeAsync(199);
+      expect(settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      await after;
+      expect(settled).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -22,6 +22,24 @@ export const nextTask: YieldToPage = () =>
     channel.port2.postMessage(null);
   });
 
+/** How long to wait for a frame before going on without one. */
+export const FRAME_WAIT_MS = 200;
+
+/**
+ * Resolves once the next frame is drawn and the task after it has begun, or after `waitMs` when no
+ * frame comes: a hidden or minimised window draws none, and work waiting for one would never start.
+ */
+export function afterNextFrame(
+  waitMs = FRAME_WAIT_MS,
+  requestFrame: (drawn: () => void) => void = (drawn) => requestAnimationFrame(drawn),
+  wait: (done: () => void, ms: number) => void = (done, ms) => setTimeout(done, ms),
+): Promise<void> {
+  return new Promise((done) => {
+    requestFrame(() => void nextTask().then(done));
+    wait(done, waitMs);
+  });
+}
+
 /** Work done a slice at a time in the background, which a caller that cannot wait may finish at once. */
 export interface SlicedWork<T> {
   /** Starts the slices on the first call (later calls join them); gives the result. */

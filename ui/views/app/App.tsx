@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { nextTask } from '../../gamedata/slices';
+import { afterNextFrame, nextTask } from '../../gamedata/slices';
 import { LanguageProvider } from '../../settings/i18n';
 import { effectiveLanguage, type Language } from '../../settings/language';
 import { ThemeContainer } from '../../theme/ThemeContainer';
@@ -46,7 +46,7 @@ export function App({ startup, loadGameData }: { startup: StartupValues; loadGam
 /** The whole index is built after the frame that shows the first one, and its items are made apart. */
 function wholeIndexSteps(lang: Language): WholeIndexSteps {
   return {
-    afterFirstFrame: () => new Promise((shown) => requestAnimationFrame(() => void nextTask().then(shown))),
+    afterFirstFrame: () => afterNextFrame(),
     prepare: async (index) => {
       await nextTask();
       prepareCatalogItems(index, lang);
