@@ -34,13 +34,19 @@ const page = () => overlay().session.page;
 describe('a start from the stored catalog', () => {
   test('shows the favourites before every NPC is indexed, and a search typed at once waits for the rest', async () => {
     await storeSettings(page(), overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });
+    // Whether a loading screen is ever put in the page, however briefly, before the launcher.
+    await page().addInitScript(() => {
+      new MutationObserver(() => {
+        if (document.querySelector('.boot')) (window as unknown as { sawLoadingScreen: boolean }).sawLoadingScreen = true;
+      }).observe(document, { childList: true, subtree: true });
+    });
     await page().goto(overlay().stage.server.url);
     const field = page().locator('.launcher input');
     await field.waitFor({ timeout: 45_000 });
     const first = await page().evaluate(() => ({
       whole: performance.getEntriesByName('pnj:index-built').length > 0,
       favourites: [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent),
-      loadingScreen: document.querySelector('.boot') !== null,
+      loadingScreen: (window as unknown as { sawLoadingScreen?: boolean }).sawLoadingScreen === true,
     }));
     // Were the whole index already built, this test would not show what it is about.
     expect(first).toEqual({ whole: false, favourites: ['Zéphyrine la dernière', 'Habitant 2'], loadingScreen: false });
