@@ -50,21 +50,14 @@ describe('swallowReleaseClick', () => {
     expect(target.reached).toEqual([2]);
   });
 
-  test.each([
-    ['a new press', 'pointerdown'],
-    ['a key', 'keydown'],
-  ])('a release without its click leaves nothing behind once %s comes', (_, type) => {
+  test.each<[string, (target: ReturnType<typeof clickTarget>) => void]>([
+    ['a new press comes', (target) => target.fire('pointerdown')],
+    ['a key comes', (target) => target.fire('keydown')],
+    ['the wait is over', () => vi.advanceTimersByTime(RELEASE_CLICK_WAIT_MS)],
+  ])('a release without its click leaves nothing behind once %s', (_, end) => {
     const target = clickTarget();
     swallowReleaseClick(window, true);
-    target.fire(type);
-    target.click();
-    expect(target.reached).toEqual([1]);
-  });
-
-  test('a release without its click leaves nothing behind after the wait', () => {
-    const target = clickTarget();
-    swallowReleaseClick(window, true);
-    vi.advanceTimersByTime(RELEASE_CLICK_WAIT_MS);
+    end(target);
     target.click();
     expect(target.reached).toEqual([1]);
   });
