@@ -13,7 +13,7 @@ import { promisify } from 'node:util';
 import { it } from 'vitest';
 import { buildDir, eventually, launch, startDesktop, windowOf, type Desktop } from '../e2e/native/support/desktop';
 import { writeFloorPage, writeKeystrokeFloorPage } from './support/floorPage';
-import { probeEnv, probeLines, simulatorAtPageAddress } from './support/overlayProbe';
+import { probeEnv, probeLines, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
 import { median, percentile } from './support/stats';
 
 const run = promisify(execFile);
@@ -22,7 +22,6 @@ const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
 const START_GOAL = 1.25;
 const KEYSTROKE_MEDIAN_GOAL = 1.5;
 const KEYSTROKE_P99_GOAL = 2;
-const appId = 'net.pnjveltra.overlay';
 const queries = [
   'ga', 'mar', 'elodie', 'forgeron', 'astrub', 'amakna', "l'ancien", 'bonta', 'brakmar', 'zaap',
   '4,-18', '-2 5', '[10,-3]', 'pêcheur', 'garde', 'mineur', 'frigost', 'sufokia', 'otomaï', 'cania',
@@ -137,7 +136,7 @@ it('launcher start with a stored catalog, and keystrokes in the web view', async
   const desktop = await startDesktop();
   try {
     // A first start downloads and stores the catalog; every measured start reads it back.
-    const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json');
+    const catalogFile = storedCatalogPath(desktop);
     await overlayStart(desktop);
     if (!existsSync(catalogFile)) throw new Error('the first start stored no catalog');
     const catalogBytes = statSync(catalogFile).size;

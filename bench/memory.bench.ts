@@ -12,7 +12,7 @@ import { it } from 'vitest';
 import { buildDir, eventually, launch, startDesktop, type Desktop } from '../e2e/native/support/desktop';
 import { writeFloorPage } from './support/floorPage';
 import { isZombie, memoryByRole, mib, otherWebKitProcesses, processTree, totalPss, type ProcessRole, type RoleMemory } from './support/processMemory';
-import { probeEnv, simulatorAtPageAddress } from './support/overlayProbe';
+import { probeEnv, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
 import { median } from './support/stats';
 
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 3);
@@ -22,7 +22,6 @@ const settleMs = Number(process.env.PNJ_BENCH_SETTLE_MS ?? 10_000);
 const samples = 5;
 const sampleEveryMs = 1_000;
 const goalMib = 40;
-const appId = 'net.pnjveltra.overlay';
 const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 
 const pause = (ms: number) => new Promise((later) => setTimeout(later, ms));
@@ -95,7 +94,7 @@ it('memory of the running overlay vs a bare web view', async () => {
     const first = launch(desktop, 'pnj-veltra', probeEnv);
     try {
       await eventually(async () => interactive(first.output()), 60_000, 'the first start to be interactive');
-      const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json');
+      const catalogFile = storedCatalogPath(desktop);
       await eventually(async () => existsSync(catalogFile), 30_000, 'the catalog to be stored');
     } finally {
       await stopTree(first.process.pid!, async () => (first.process.kill(), await first.exited));

@@ -1,8 +1,13 @@
 // What the benchmarks that run the native overlay share: the page probe that prints its timeline,
 // the reading of that timeline, and a simulator at the address the development page talks to.
 import { join } from 'node:path';
-import { repoRoot } from '../../e2e/native/support/desktop';
+import { repoRoot, type Desktop } from '../../e2e/native/support/desktop';
 import { startSimulator, type Simulator, type SimulatorOptions } from '../../tools/veltra-sim/simulator';
+
+/** Where the overlay of a private desktop stores its catalog. */
+export function storedCatalogPath(desktop: Desktop): string {
+  return join(desktop.env.XDG_CACHE_HOME!, 'net.pnjveltra.overlay', 'catalog.json');
+}
 
 /** The development page talks to the simulator at this port. */
 export const API_PORT = '47801';
