@@ -14,7 +14,6 @@
 
 #include "lib/commands.hpp"
 #include "base/embedded_assets.hpp"
-#include "base/heap_release.hpp"
 #include "lib/page_policy.hpp"
 #include "base/storage.hpp"
 #include "base/update_ready.hpp"
@@ -132,10 +131,9 @@ int run(const std::vector<std::string>& args) {
     if (!probe) return fatal(probe.error());
     config.probe_script = std::move(*probe);
     config.page_routes.emplace_back(std::string(stored_catalog_path), [&workers](std::string, std::function<void(SchemeResponse)> respond) {
-        workers->post([respond = std::move(respond)] {
-            respond(stored_catalog_response());
-            release_free_heap();  // what reading the file went through
-        });
+        // No heap release after it: the file's text is one large block the allocator hands back by
+        // itself, and trimming every arena here would hold up the start for about 0.3 MiB.
+        workers->post([respond = std::move(respond)] { respond(stored_catalog_response()); });
     });
     config.schemes.emplace_back("portrait", [&portraits](std::string path, std::function<void(SchemeResponse)> respond) {
         portraits.handle(std::move(path), std::move(respond));
