@@ -8,7 +8,32 @@ export interface KitTheme {
   tokens: Readonly<Record<string, string>>;
 }
 
-const FONT_FALLBACK = '"Segoe UI", system-ui, sans-serif';
+/** The font families the overlay is drawn in: body text, headings and code (coordinates, hints). */
+export interface FontStacks {
+  '--font-body': string;
+  '--font-heading': string;
+  '--font-code': string;
+}
+
+const WINDOWS_FALLBACK = '"Segoe UI", system-ui, sans-serif';
+const WINDOWS_FONTS: FontStacks = {
+  '--font-body': `"Segoe UI Variable Text", ${WINDOWS_FALLBACK}`,
+  '--font-heading': `"Segoe UI Variable Display", ${WINDOWS_FALLBACK}`,
+  '--font-code': 'ui-monospace, "Cascadia Mono", Consolas, "DejaVu Sans Mono", monospace',
+};
+// What the Windows families fall back to elsewhere, named first: the web view looks up every family
+// it misses again for each size and weight drawn, which made the first frame's style about 30 ms slower.
+const OTHER_FONTS: FontStacks = {
+  '--font-body': 'system-ui, sans-serif',
+  '--font-heading': 'system-ui, sans-serif',
+  '--font-code': '"DejaVu Sans Mono", monospace',
+};
+
+/** The overlay's fonts on the system a user agent names: the Windows families only where they exist. */
+export function fontStacksFor(userAgent: string): FontStacks {
+  return /\bWindows\b/.test(userAgent) ? WINDOWS_FONTS : OTHER_FONTS;
+}
+
 const TYPE_BASE = 12;
 const TYPE_RATIO = 1.18;
 const RADIUS_BASE = 3;
@@ -37,9 +62,6 @@ function typeScale(): Record<string, string> {
 
 /** The kit's dark neutral values (cool style); every theme starts from them. */
 const NEUTRAL_DARK: Record<string, string> = {
-  '--font-body': `"Segoe UI Variable Text", ${FONT_FALLBACK}`,
-  '--font-heading': `"Segoe UI Variable Display", ${FONT_FALLBACK}`,
-  '--font-code': 'ui-monospace, "Cascadia Mono", Consolas, "DejaVu Sans Mono", monospace',
   ...typeScale(),
   '--font-weight-medium': '500',
   '--font-weight-semibold': '600',
@@ -63,9 +85,10 @@ const NEUTRAL_DARK: Record<string, string> = {
 };
 
 /** The kit theme of one colour theme: the neutral dark values with the theme's colours poured in. */
-export function buildKitTheme(theme: ColorTheme): KitTheme {
+export function buildKitTheme(theme: ColorTheme, fonts: FontStacks = OTHER_FONTS): KitTheme {
   const c = theme.colors;
   const tokens: Record<string, string> = {
+    ...fonts,
     ...NEUTRAL_DARK,
     '--color-background-body': c.body,
     '--color-background-surface': c.bar,
@@ -101,8 +124,8 @@ export function buildKitTheme(theme: ColorTheme): KitTheme {
 }
 
 /** Every kit theme by its registered name, built once for the page's life. */
-export function buildKitThemes(themes: readonly ColorTheme[]): ReadonlyMap<string, KitTheme> {
-  return new Map(themes.map((t) => [`pnj-${t.id}`, buildKitTheme(t)]));
+export function buildKitThemes(themes: readonly ColorTheme[], fonts: FontStacks = OTHER_FONTS): ReadonlyMap<string, KitTheme> {
+  return new Map(themes.map((t) => [`pnj-${t.id}`, buildKitTheme(t, fonts)]));
 }
 
-export const KIT_THEMES = buildKitThemes(THEMES);
+export const KIT_THEMES = buildKitThemes(THEMES, fontStacksFor(globalThis.navigator?.userAgent ?? ''));
