@@ -47,9 +47,11 @@ describe('a start from the stored catalog', () => {
       whole: performance.getEntriesByName('pnj:index-built').length > 0,
       favourites: [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent),
       loadingScreen: (window as unknown as { sawLoadingScreen?: boolean }).sawLoadingScreen === true,
+      // The settings sheet's code is fetched and run after the launcher shows, not on its way.
+      sheetCode: performance.getEntriesByType('resource').some((entry) => entry.name.includes('SettingsSheet')),
     }));
     // Were the whole index already built, this test would not show what it is about.
-    expect(first).toEqual({ whole: false, favourites: ['Zéphyrine la dernière', 'Habitant 2'], loadingScreen: false });
+    expect(first).toEqual({ whole: false, favourites: ['Zéphyrine la dernière', 'Habitant 2'], loadingScreen: false, sheetCode: false });
 
     // Typed in the launcher's first frames: one frame later the results must be the right ones,
     // found among NPCs that the first index does not hold.
@@ -68,5 +70,8 @@ describe('a start from the stored catalog', () => {
     await field.fill('zephyrine');
     const names = page().locator('#launcher-tiles [role="option"] .ptile__name');
     await expect.poll(() => names.allTextContents()).toEqual(['Zéphyrine la dernière']);
+    // ... and fetched before anyone opens the sheet.
+    const sheetFetched = () => page().evaluate(() => performance.getEntriesByType('resource').some((entry) => entry.name.includes('SettingsSheet')));
+    await expect.poll(sheetFetched, { timeout: 10_000 }).toBe(true);
   });
 });

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { host } from '../../host';
 import { StoreProvider, useFlush, useStore } from '../../settings/store';
@@ -7,11 +7,13 @@ import type { StartupValues } from '../app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
 import { NoticeLayer } from '../kit/Notices';
 import { Launcher } from '../launcher/Launcher';
+import { useUi } from './controller';
 import { ItemsProvider } from './items';
 import { OverlayProvider } from './OverlayProvider';
 
 // The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
-// fetched soon after the launcher shows, before anyone opens the sheet.
+// fetched soon after the launcher shows, before anyone opens the sheet. A lazy component starts its
+// load when first drawn: the sheet is not drawn before then, so that load stays off the start.
 const loadSheet = () => import('../sheet/SettingsSheet');
 // A failed load is tried once more: it would otherwise take the whole view down.
 const SettingsSheet = lazy(() =>
@@ -43,22 +45,43 @@ export function MainView({ startup, base, wholeNow }: MainViewProps) {
 function ThemedMainView() {
   const { settings } = useStore();
   const flush = useFlush();
-  useEffect(() => {
-    const timer = setTimeout(() => void loadSheet().catch(() => undefined), SHEET_PRELOAD_DELAY_MS);
-    return () => clearTimeout(timer);
-  }, []);
   return (
     <ThemeContainer theme={settings.theme} header={settings.header}>
       <CloseGuardContext.Provider value={flush}>
         <NoticeLayer>
           <OverlayProvider>
             <Launcher />
-            <Suspense fallback={null}>
-              <SettingsSheet />
-            </Suspense>
+            <SheetOnceLoaded />
           </OverlayProvider>
         </NoticeLayer>
       </CloseGuardContext.Provider>
     </ThemeContainer>
+  );
+}
+
+/** The sheet, drawn once its code is there or as soon as someone opens it. */
+function SheetOnceLoaded() {
+  const ui = useUi();
+  const [loaded, setLoaded] = useState(false);
+  useEffect(() => {
+    let current = true;
+    const timer = setTimeout(
+      () =>
+        void loadSheet().then(
+          () => current && setLoaded(true),
+          () => undefined,
+        ),
+      SHEET_PRELOAD_DELAY_MS,
+    );
+    return () => {
+      current = false;
+      clearTimeout(timer);
+    };
+  }, []);
+  if (!loaded && ui.sheet.section === null) return null;
+  return (
+    <Suspense fallback={null}>
+      <SettingsSheet />
+    </Suspense>
   );
 }
