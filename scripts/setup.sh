@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsodium-dev libbrotli-dev brotli libcpp-httplib-dev libgtest-dev libgmock-dev
   chromium xvfb openbox icewm xdotool xclip x11-utils wmctrl minisign imagemagick
-  librsvg2-bin desktop-file-utils appstream libglib2.0-bin
+  librsvg2-bin desktop-file-utils appstream libglib2.0-bin fontconfig
   libclang-rt-14-dev
 )
 missing=()

@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { fetchJson, startGameData, withStoredCatalogRead } from './gamedata/loader';
 import { host } from './host';
 import { npcIdsNamedBy } from './settings/reads';
+import { kitThemes } from './theme/kitTheme';
 import { App } from './views/app/App';
 import type { LoadGameData } from './views/app/attempt';
 import { findRoot, readStartup } from './views/app/pageStart';
@@ -11,7 +12,10 @@ async function start(): Promise<void> {
   const root = findRoot(document);
   // The stored catalog, the largest read of the start, is read while the settings are.
   const services = withStoredCatalogRead(host, host.loadCatalog());
-  const startup = await readStartup(host);
+  const startupRead = readStartup(host);
+  // The theme's fonts are settled (a font lookup per family named) while the settings are on their way.
+  kitThemes();
+  const startup = await startupRead;
   // Before anyone searches, the launcher shows only what the settings name.
   const firstNpcIds = npcIdsNamedBy(startup.settings);
   const loadGameData: LoadGameData = (onProgress) =>

@@ -1,7 +1,9 @@
 // A start with a stored catalog shows the launcher from a first, partial index and builds the
 // rest behind it: a search typed the moment the launcher shows must still find every NPC.
+import { execFileSync } from 'node:child_process';
 import { describe, expect, test } from 'vitest';
 import type { Catalog } from '../../ui/gamedata/catalog';
+import { fontStacks } from '../../ui/theme/fonts';
 import { overlayForFile, storeSettings } from './support/harness';
 
 const NPC_COUNT = 30_000;
@@ -73,5 +75,20 @@ describe('a start from the stored catalog', () => {
     // ... and fetched before anyone opens the sheet.
     const sheetFetched = () => page().evaluate(() => performance.getEntriesByType('resource').some((entry) => entry.name.includes('SettingsSheet')));
     await expect.poll(sheetFetched, { timeout: 10_000 }).toBe(true);
+  });
+});
+
+describe('the font stacks', () => {
+  // What fontconfig, which the browser draws through, says is installed; generic names are not families.
+  const installed = (family: string) => execFileSync('fc-list', [`:family=${family}`, 'family'], { encoding: 'utf8' }).trim() !== '';
+
+  test('name, in their order, only the families this system has', async () => {
+    await page().goto(overlay().stage.server.url);
+    await page().locator('.launcher input').waitFor({ timeout: 45_000 });
+    const shown = await page().evaluate(() => {
+      const style = getComputedStyle(document.querySelector('.overlay')!);
+      return Object.fromEntries(['--font-body', '--font-heading', '--font-code'].map((name) => [name, style.getPropertyValue(name).trim()]));
+    });
+    expect(shown).toEqual(fontStacks(installed));
   });
 });

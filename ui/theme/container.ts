@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { findTheme, THEMES, type ColorTheme } from './themes';
-import { KIT_THEMES, type KitTheme } from './kitTheme';
+import { kitThemes as pageKitThemes, type KitTheme } from './kitTheme';
 
 /** What the theme container draws on the overlay element. */
 export interface ThemeFrame {
@@ -14,7 +14,7 @@ export function themeFrame(
   storedTheme: string,
   header: string,
   themes: readonly ColorTheme[] = THEMES,
-  kitThemes: ReadonlyMap<string, KitTheme> = KIT_THEMES,
+  kitThemes: ReadonlyMap<string, KitTheme> = pageKitThemes(),
 ): ThemeFrame {
   const theme = findTheme(storedTheme, themes);
   const kit = kitThemes.get(`pnj-${theme.id}`) ?? kitThemes.get('pnj-standard');

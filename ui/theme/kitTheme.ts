@@ -1,4 +1,5 @@
 import { mixColors, readableOn } from './contrast';
+import { fontStacks, installedFamilyProbe, type FontStacks } from './fonts';
 import { ON_ACCENT, TEXT_PRIMARY, TEXT_SECONDARY, THEMES, type ColorTheme } from './themes';
 
 /** A kit theme: CSS custom properties applied on the overlay element, always in dark mode. */
@@ -8,32 +9,8 @@ export interface KitTheme {
   tokens: Readonly<Record<string, string>>;
 }
 
-/** The font families the overlay is drawn in: body text, headings and code (coordinates, hints). */
-export interface FontStacks {
-  '--font-body': string;
-  '--font-heading': string;
-  '--font-code': string;
-}
-
-const WINDOWS_FALLBACK = '"Segoe UI", system-ui, sans-serif';
-const WINDOWS_FONTS: FontStacks = {
-  '--font-body': `"Segoe UI Variable Text", ${WINDOWS_FALLBACK}`,
-  '--font-heading': `"Segoe UI Variable Display", ${WINDOWS_FALLBACK}`,
-  '--font-code': 'ui-monospace, "Cascadia Mono", Consolas, "DejaVu Sans Mono", monospace',
-};
-// What the Windows families fall back to elsewhere, named first: the web view looks up every family
-// it misses again for each size and weight drawn, which made the first frame's style about 30 ms slower.
-const OTHER_FONTS: FontStacks = {
-  '--font-body': 'system-ui, sans-serif',
-  '--font-heading': 'system-ui, sans-serif',
-  '--font-code': '"DejaVu Sans Mono", monospace',
-};
-
-/** The overlay's fonts on the system a user agent names: the Windows families only where they exist. */
-export function fontStacksFor(userAgent: string): FontStacks {
-  return /\bWindows\b/.test(userAgent) ? WINDOWS_FONTS : OTHER_FONTS;
-}
-
+/** Every family named, as where all of them are installed. */
+const ALL_FONTS = fontStacks(() => true);
 const TYPE_BASE = 12;
 const TYPE_RATIO = 1.18;
 const RADIUS_BASE = 3;
@@ -85,7 +62,7 @@ const NEUTRAL_DARK: Record<string, string> = {
 };
 
 /** The kit theme of one colour theme: the neutral dark values with the theme's colours poured in. */
-export function buildKitTheme(theme: ColorTheme, fonts: FontStacks = OTHER_FONTS): KitTheme {
+export function buildKitTheme(theme: ColorTheme, fonts: FontStacks = ALL_FONTS): KitTheme {
   const c = theme.colors;
   const tokens: Record<string, string> = {
     ...fonts,
@@ -123,9 +100,18 @@ export function buildKitTheme(theme: ColorTheme, fonts: FontStacks = OTHER_FONTS
   return { name: `pnj-${theme.id}`, colorScheme: 'dark', tokens };
 }
 
-/** Every kit theme by its registered name, built once for the page's life. */
-export function buildKitThemes(themes: readonly ColorTheme[], fonts: FontStacks = OTHER_FONTS): ReadonlyMap<string, KitTheme> {
+/** Every kit theme by its registered name, in the fonts given. */
+export function buildKitThemes(themes: readonly ColorTheme[], fonts: FontStacks = ALL_FONTS): ReadonlyMap<string, KitTheme> {
   return new Map(themes.map((t) => [`pnj-${t.id}`, buildKitTheme(t, fonts)]));
 }
 
-export const KIT_THEMES = buildKitThemes(THEMES, fontStacksFor(globalThis.navigator?.userAgent ?? ''));
+let kitThemesOfThisPage: ReadonlyMap<string, KitTheme> | null = null;
+
+/**
+ * Every kit theme by its registered name, built on first use for the page's life, in the fonts
+ * this system has. Asking early (while the page waits for its settings) settles the fonts then.
+ */
+export function kitThemes(): ReadonlyMap<string, KitTheme> {
+  kitThemesOfThisPage ??= buildKitThemes(THEMES, fontStacks(installedFamilyProbe()));
+  return kitThemesOfThisPage;
+}

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { themeFrame } from './container';
 import { contrastRatio, mixColors, readableOn } from './contrast';
-import { buildKitTheme, buildKitThemes, fontStacksFor, KIT_THEMES } from './kitTheme';
+import { buildKitTheme, buildKitThemes, kitThemes } from './kitTheme';
 import { findTheme, THEMES } from './themes';
 
 describe('findTheme', () => {
@@ -25,8 +25,8 @@ describe('findTheme', () => {
 
 describe('kit themes', () => {
   test('every theme is registered under "pnj-" and its id, in dark mode', () => {
-    expect([...KIT_THEMES.keys()]).toEqual(THEMES.map((t) => `pnj-${t.id}`));
-    for (const kit of KIT_THEMES.values()) expect(kit.colorScheme).toBe('dark');
+    expect([...kitThemes().keys()]).toEqual(THEMES.map((t) => `pnj-${t.id}`));
+    for (const kit of kitThemes().values()) expect(kit.colorScheme).toBe('dark');
   });
 
   test('the six colours land in their tokens', () => {
@@ -59,37 +59,6 @@ describe('kit themes', () => {
     expect(first['--color-text-primary']).toBe('#ececf2');
     expect(first['--color-text-secondary']).toBe('#a3a5bb');
     expect(first['--color-on-accent']).toBe('#16171d');
-  });
-});
-
-describe('fonts', () => {
-  const families = (stack: string) => stack.split(',').map((family) => family.trim().replace(/^"|"$/g, ''));
-  const WINDOWS_ONLY = ['Segoe UI Variable Text', 'Segoe UI Variable Display', 'Segoe UI', 'Cascadia Mono', 'Consolas'];
-
-  test.each([
-    ['the Windows web view', true, 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0'],
-    ['the Linux web view', false, 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15'],
-    ['a Mac browser', false, 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15'],
-    ['no user agent', false, ''],
-  ])('%s draws in the Windows families: %s', (_where, windows, userAgent) => {
-    const stacks = fontStacksFor(userAgent);
-    expect(families(stacks['--font-body'])[0] === 'Segoe UI Variable Text').toBe(windows);
-    // Elsewhere no family is looked for that cannot be there: each miss is looked up again for every size drawn.
-    if (!windows) for (const stack of Object.values(stacks)) expect(families(stack).filter((f) => WINDOWS_ONLY.includes(f))).toEqual([]);
-    // Where the named fonts are missing, a generic family always ends the stack.
-    for (const stack of Object.values(stacks)) expect(families(stack).at(-1)).toMatch(/^(sans-serif|monospace)$/);
-  });
-
-  test('the Windows stacks fall back to what the others name first', () => {
-    const [windows, other] = [fontStacksFor('Windows NT 10.0'), fontStacksFor('X11; Linux x86_64')];
-    for (const token of ['--font-body', '--font-heading', '--font-code'] as const) {
-      expect(families(windows[token]).slice(-families(other[token]).length)).toEqual(families(other[token]));
-    }
-  });
-
-  test('every kit theme carries the fonts it is built with', () => {
-    const windows = fontStacksFor('Windows NT 10.0');
-    for (const kit of buildKitThemes(THEMES, windows).values()) expect(kit.tokens).toMatchObject(windows);
   });
 });
 
