@@ -75,7 +75,6 @@ async function downloadRequests(apiBase: string): Promise<FloorDownload> {
   };
 }
 
-
 /** The floor's download: first request asked to last answer parsed. */
 async function floorDownload(desktop: Desktop, page: string, expectedRequests: number): Promise<number> {
   const child = spawn(join(buildDir, 'bench-tools/shell-floor'), [page], { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });

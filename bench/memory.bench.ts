@@ -27,7 +27,6 @@ const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 const pause = (ms: number) => new Promise((later) => setTimeout(later, ms));
 const signedMib = (kib: number) => `${kib >= 0 ? '+' : ''}${mib(kib)}`;
 
-
 const interactive = (output: string) => /pnj-probe interactive /.test(output);
 
 // WebKit processes of other programs on the machine while sampling: they share library pages with

@@ -3,14 +3,15 @@
 import { join } from 'node:path';
 import { repoRoot, type Desktop } from '../../e2e/native/support/desktop';
 import { startSimulator, type Simulator, type SimulatorOptions } from '../../tools/veltra-sim/simulator';
+import endpoints from '../../config/endpoints.json' with { type: 'json' };
 
 /** Where the overlay of a private desktop stores its catalog. */
 export function storedCatalogPath(desktop: Desktop): string {
-  return join(desktop.env.XDG_CACHE_HOME!, 'net.pnjveltra.overlay', 'catalog.json');
+  return join(desktop.env.XDG_CACHE_HOME!, endpoints.appIdentifier, 'catalog.json');
 }
 
-/** The development page talks to the simulator at this port. */
-export const API_PORT = '47801';
+/** The development page talks to the simulator at the port of the build's API address. */
+const API_PORT = new URL(endpoints.apiBaseUrl).port;
 
 /**
  * Runs the probe (bench/probes/page-timeline.js) in the overlay's page before its own scripts,
