@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { familyInstalled, fontStacks, installedFamilyProbe, STACK_FAMILIES, type MeasureText } from './fonts';
+import { familyInstalled, fontStacks, installedFamilyProbe, type MeasureText } from './fonts';
 import { buildKitThemes } from './kitTheme';
 import { THEMES } from './themes';
 
@@ -7,7 +7,7 @@ describe('font stacks', () => {
   test.each([
     [
       'every family installed: the whole stacks, in their order',
-      STACK_FAMILIES,
+      null,
       {
         '--font-body': '"Segoe UI Variable Text", "Segoe UI", system-ui, sans-serif',
         '--font-heading': '"Segoe UI Variable Display", "Segoe UI", system-ui, sans-serif',
@@ -33,8 +33,8 @@ describe('font stacks', () => {
       [],
       { '--font-body': 'system-ui, sans-serif', '--font-heading': 'system-ui, sans-serif', '--font-code': 'monospace' },
     ],
-  ])('%s', (_case, installed, stacks) => {
-    expect(fontStacks((family) => installed.includes(family))).toEqual(stacks);
+  ])('%s', (_case, installed: string[] | null, stacks) => {
+    expect(fontStacks((family) => installed === null || installed.includes(family))).toEqual(stacks);
   });
 
   test('no family is asked after the first one present', () => {
@@ -72,9 +72,35 @@ describe('installed families', () => {
     expect(familyInstalled(family, measureWith(system))).toBe(installed);
   });
 
-  test('without a canvas to measure with, every family counts as installed', () => {
-    const noCanvas = { createElement: () => ({ getContext: () => null }) } as unknown as Document;
-    expect(installedFamilyProbe(noCanvas)('Segoe UI Variable Text')).toBe(true);
-    expect(installedFamilyProbe(undefined)('Segoe UI Variable Text')).toBe(true);
+  test.each([
+    ['no document', null],
+    ['a document without canvases', { createElement: () => ({ getContext: () => null }) }],
+    [
+      'a canvas that refuses a context',
+      {
+        createElement: () => ({
+          getContext: () => {
+            throw new Error('no 2d');
+          },
+        }),
+      },
+    ],
+  ])('with %s to measure with, every family counts as installed', (_case, doc) => {
+    expect(installedFamilyProbe(doc as unknown as Document | null)('Segoe UI Variable Text')).toBe(true);
+  });
+
+  test('each font is measured once, however many families fall back to it', () => {
+    const fonts: string[] = [];
+    const context = {
+      font: '',
+      measureText() {
+        fonts.push(this.font);
+        return { width: this.font.includes('Segoe UI"') ? 50 : 45 };
+      },
+    };
+    const probe = installedFamilyProbe({ createElement: () => ({ getContext: () => context }) } as unknown as Document);
+    expect(fontStacks(probe)['--font-body']).toBe('"Segoe UI", system-ui, sans-serif');
+    expect(fonts.filter((font) => font === '72px serif')).toHaveLength(1);
+    expect(new Set(fonts).size).toBe(fonts.length);
   });
 });

@@ -38,9 +38,6 @@ export function fontStacks(isInstalled: (family: string) => boolean): FontStacks
   };
 }
 
-/** Every family of the stacks, generic ones included. */
-export const STACK_FAMILIES: readonly string[] = [...new Set(Object.values(FAMILIES).flat())];
-
 /** Measures a text's width in a CSS font shorthand. */
 export type MeasureText = (font: string) => number;
 
@@ -60,9 +57,11 @@ const PROBE_TEXT = 'mmmmmmmmmmlli WQ@#0123 éàü';
 
 /**
  * Asks the page which families it can draw in, through a canvas. Where no canvas can measure
- * (tests without one), every family counts as installed: the stacks stay whole.
+ * (no document, or one without canvases), every family counts as installed: the stacks stay whole.
  */
-export function installedFamilyProbe(doc: Document | undefined = globalThis.document): (family: string) => boolean {
+export function installedFamilyProbe(
+  doc: Pick<Document, 'createElement'> | null = globalThis.document ?? null,
+): (family: string) => boolean {
   let context: CanvasRenderingContext2D | null = null;
   try {
     context = doc?.createElement('canvas').getContext('2d') ?? null;
