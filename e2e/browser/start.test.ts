@@ -78,6 +78,42 @@ describe('a start from the stored catalog', () => {
   });
 });
 
+describe('the settings sheet before its code is there', () => {
+  test('opened as soon as the launcher shows, it opens once its code arrives, closes back to the launcher, and opens again', async () => {
+    // The sheet's code arrives late, so the sheet is opened and closed before anything preloaded it.
+    let release: () => void = () => undefined;
+    const held = new Promise<void>((done) => (release = done));
+    await page().route(/SettingsSheet-[^/]*\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    try {
+      await page().goto(overlay().stage.server.url);
+      await page().locator('.launcher input').waitFor({ timeout: 45_000 });
+      const settings = page().getByRole('button', { name: 'Réglages', exact: true });
+      const sheet = page().locator('.psheet');
+      await settings.click();
+      await page().waitForTimeout(1_500);
+      // Meanwhile the launcher stays as it was, and still answers.
+      expect(await sheet.count()).toBe(0);
+      await page().locator('.launcher input').fill('habitant 7');
+      await expect.poll(() => page().locator('#launcher-tiles [role="option"] .ptile__name').first().textContent()).toBe('Habitant 7');
+      release();
+      await sheet.waitFor();
+      await sheet.getByRole('button', { name: 'Fermer les réglages' }).click();
+      await sheet.waitFor({ state: 'detached' });
+      // Nothing beneath stays out of reach, and the search field has the focus again.
+      expect(await page().evaluate(() => document.querySelectorAll('[inert]').length)).toBe(0);
+      await expect.poll(() => page().evaluate(() => document.activeElement === document.querySelector('.launcher input'))).toBe(true);
+      await settings.click();
+      await sheet.waitFor();
+    } finally {
+      release();
+      await page().unroute(/SettingsSheet-[^/]*\.js$/);
+    }
+  });
+});
+
 describe('the font stacks', () => {
   // What fontconfig, which the browser draws through, says is installed; generic names are not families.
   const installed = (family: string) => execFileSync('fc-list', [`:family=${family}`, 'family'], { encoding: 'utf8' }).trim() !== '';
