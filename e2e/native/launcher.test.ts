@@ -9,7 +9,7 @@ import { defaultSettings, repairSettings } from '../../ui/settings/document';
 import { effectiveLanguage } from '../../ui/settings/language';
 import { buildItems, copyText, searchItems } from '../../ui/travel';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
-import { clipboard, eventually, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { clipboard, eventually, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
 const appId = 'net.pnjveltra.overlay';
 // The development page talks to the simulator at its default address.
@@ -84,4 +84,26 @@ it('moving the opacity slider in the settings sheet to its lowest value changes 
   await eventually(async () => /= 1296911693\b/.test(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')), 15_000, 'the lowest opacity');
   const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
   await eventually(async () => JSON.parse(readFileSync(settingsFile, 'utf8')).opacity === 0.3, 15_000, 'the opacity to be saved');
+});
+
+it('shows its window even while its page is still loading a picture that does not come', async () => {
+  overlay.process.kill();
+  await overlay.exited;
+  // The window waits for its page's load before it is first shown; a sub-resource that never
+  // arrives holds that load, and must not keep the overlay hidden.
+  await simulator.setFaults({ rules: [{ kind: 'hang', ms: 20_000 }] });
+  const probe = join(desktop.home, 'held-load-probe.js');
+  writeFileSync(
+    probe,
+    `window.heldPicture = Object.assign(new Image(), { src: 'portrait://localhost/4321' });
+addEventListener('load', () => console.log('pnj-probe page-loaded'));`,
+  );
+  try {
+    overlay = launch(desktop, 'pnj-veltra', { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: probe });
+    const window = await windowOf(desktop);
+    await eventually(async () => (await geometry(desktop, window)).mapped, 10_000, 'the window to show');
+    expect(overlay.output()).not.toContain('pnj-probe page-loaded');
+  } finally {
+    await simulator.setFaults({});
+  }
 });

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/embedded_assets.hpp"
 #include "platform/linux/app_identity_linux.hpp"
@@ -21,6 +22,10 @@ namespace {
 constexpr const char* app_scheme = "app";
 constexpr const char* app_origin_prefix = "app://localhost/";
 constexpr const char* page_url = "app://localhost/index.html";
+// The window's first show waits for its page's load (see release_first_show): this long at most after
+// start, and this long at most once the page has committed, should a sub-resource hold its load.
+constexpr guint first_show_wait_ms = 3000;
+constexpr guint first_show_wait_after_commit_ms = 1000;
 
 std::string error_text(GError* error) {
     std::string text = error && error->message ? error->message : "unknown error";
@@ -80,6 +85,7 @@ public:
     explicit LinuxShell(ShellConfig config) : config_(std::move(config)) {}
 
     ~LinuxShell() override {
+        if (first_show_deadline_) g_source_remove(first_show_deadline_);
         if (window_) gtk_widget_destroy(window_);
     }
 
@@ -160,6 +166,8 @@ public:
         g_signal_connect(window_, "destroy", G_CALLBACK(&LinuxShell::on_destroy), this);
         gtk_widget_realize(window_);
 
+        g_signal_connect(view_, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);
+        wait_for_first_show(first_show_wait_ms);
         webkit_web_view_load_uri(view_, page_url);
         return {};
     }
@@ -175,6 +183,10 @@ public:
 
     std::expected<void, std::string> show() override {
         if (!window_) return closed();
+        if (!first_show_released_) {
+            show_when_released_ = true;
+            return {};
+        }
         if (hidden_at_) place_at(*hidden_at_);
         hidden_at_.reset();
         // The window manager forgets "on all workspaces" when the window is withdrawn.
@@ -184,6 +196,7 @@ public:
     }
     std::expected<void, std::string> hide() override {
         if (!window_) return closed();
+        show_when_released_ = false;
         if (gtk_widget_get_visible(window_)) {
             Point at{};
             gtk_window_get_position(GTK_WINDOW(window_), &at.x, &at.y);
@@ -325,6 +338,33 @@ private:
         gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &size_hints_,
                                       static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_USER_POS));
         gtk_window_move(GTK_WINDOW(window_), corner.x, corner.y);
+    }
+
+    // The window is first shown once its page has loaded. Drawn earlier, while the web process is
+    // still setting the page up, the web view can hold this main loop for half a second waiting for
+    // a first frame; and this loop is the one that serves the page its scripts and catalog.
+    void wait_for_first_show(guint at_most_ms) {
+        if (first_show_deadline_) g_source_remove(first_show_deadline_);
+        first_show_deadline_ = g_timeout_add(at_most_ms, &LinuxShell::on_first_show_deadline, this);
+    }
+    void release_first_show() {
+        if (first_show_deadline_) g_source_remove(first_show_deadline_);
+        first_show_deadline_ = 0;
+        first_show_released_ = true;
+        if (std::exchange(show_when_released_, false)) (void)show();
+    }
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (self->first_show_released_) return;
+        // A failed load ends with "finished" too.
+        if (event == WEBKIT_LOAD_FINISHED) self->release_first_show();
+        else if (event == WEBKIT_LOAD_COMMITTED) self->wait_for_first_show(first_show_wait_after_commit_ms);
+    }
+    static gboolean on_first_show_deadline(gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        self->first_show_deadline_ = 0;
+        self->release_first_show();
+        return G_SOURCE_REMOVE;
     }
 
     static void on_realize(GtkWidget* widget, gpointer) {
@@ -480,6 +520,9 @@ private:
     bool minimized_ = false;
     GdkGeometry size_hints_{};
     std::optional<Point> hidden_at_;
+    bool first_show_released_ = false;
+    bool show_when_released_ = false;
+    guint first_show_deadline_ = 0;
     std::vector<std::unique_ptr<SchemeBinding>> bindings_;
 };
 
