@@ -152,6 +152,10 @@ it('launcher start with a stored catalog, and keystrokes in the web view', async
     console.log(
       `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (goal ≤ ${START_GOAL}; ${rounds} rounds)`,
     );
+    const slowest = Math.max(...overlay.map((t) => t.interactive));
+    console.log(
+      `  slowest start: overlay ${slowest.toFixed(0)} ms, ${(slowest / median(floor)).toFixed(2)}× the floor's median (a start held up now and then shows here, not in the median)`,
+    );
     console.log(
       `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - Math.max(t.catalogAnswered, t.scriptsRun))} after both it and the scripts were there); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.catalogChecked)} to render from the first index); whole index built behind it ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.interactive)} after)`,
     );
