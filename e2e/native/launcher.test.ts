@@ -90,12 +90,13 @@ it('shows its window even while its page is still loading a picture that does no
   overlay.process.kill();
   await overlay.exited;
   // The window waits for its page's load before it is first shown; a sub-resource that never
-  // arrives holds that load, and must not keep the overlay hidden.
+  // arrives holds that load, and must not keep the overlay hidden. The picture is of an NPC no
+  // earlier test showed, so no cached portrait answers it at once.
   await simulator.setFaults({ rules: [{ kind: 'hang', ms: 20_000 }] });
   const probe = join(desktop.home, 'held-load-probe.js');
   writeFileSync(
     probe,
-    `window.heldPicture = Object.assign(new Image(), { src: 'portrait://localhost/4321' });
+    `window.heldPicture = Object.assign(new Image(), { src: 'portrait://localhost/987654321' });
 addEventListener('load', () => console.log('pnj-probe page-loaded'));`,
   );
   try {
