@@ -22,8 +22,8 @@ namespace {
 constexpr const char* app_scheme = "app";
 constexpr const char* app_origin_prefix = "app://localhost/";
 constexpr const char* page_url = "app://localhost/index.html";
-// The window's first show waits for its page's load (see release_first_show): this long at most after
-// start, and this long at most once the page has committed, should a sub-resource hold its load.
+// The window's first show waits for its page's load (see release_first_show): this long at most for
+// the page to commit, then this long at most from its commit, should a sub-resource hold its load.
 constexpr guint first_show_wait_ms = 3000;
 constexpr guint first_show_wait_after_commit_ms = 1000;
 
