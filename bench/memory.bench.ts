@@ -6,7 +6,7 @@
 // Each program runs alone, one after the other: PSS splits the pages of shared libraries between
 // the processes that map them, so two WebKit programs running at once would lower each other.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import { buildDir, eventually, launch, startDesktop, type Desktop } from '../e2e/native/support/desktop';
@@ -22,6 +22,9 @@ const settleMs = Number(process.env.PNJ_BENCH_SETTLE_MS ?? 10_000);
 const samples = 5;
 const sampleEveryMs = 1_000;
 const goalMib = 40;
+// The overlay is also measured with a stored catalog cut down to this many NPCs (its zones and
+// zaaps whole): what it weighs before its NPCs, its code and its framework's share.
+const smallCatalogNpcs = 60;
 const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 
 const pause = (ms: number) => new Promise((later) => setTimeout(later, ms));
@@ -99,11 +102,20 @@ it('memory of the running overlay vs a bare web view', async () => {
       await stopTree(first.process.pid!, async () => (first.process.kill(), await first.exited));
     }
 
+    const catalogFile = storedCatalogPath(desktop);
+    const wholeCatalog = readFileSync(catalogFile, 'utf8');
+    const stored = JSON.parse(wholeCatalog) as { npcs: unknown[] };
+    const smallCatalog = JSON.stringify({ ...stored, npcs: stored.npcs.slice(0, smallCatalogNpcs) });
+
     const floorPage = writeFloorPage(desktop.home);
     const overlay: RoleMemory[] = [];
+    const small: RoleMemory[] = [];
     const floor: RoleMemory[] = [];
     for (let round = 0; round < rounds; round++) {
       floor.push(await floorMemory(desktop, floorPage));
+      writeFileSync(catalogFile, smallCatalog);
+      small.push(await overlayMemory(desktop));
+      writeFileSync(catalogFile, wholeCatalog);
       overlay.push(await overlayMemory(desktop));
     }
     const above = median(overlay.map((sample, i) => totalPss(sample) - totalPss(floor[i])));
@@ -118,6 +130,12 @@ it('memory of the running overlay vs a bare web view', async () => {
     );
     const roleAbove = (role: ProcessRole) => median(overlay.map((sample, i) => sample[role].pss - floor[i][role].pss));
     console.log(`  above the bare web view (MiB): ${roles.map((role) => `${role} ${signedMib(roleAbove(role))}`).join(', ')}`);
+    const smallAbove = median(small.map((sample, i) => totalPss(sample) - totalPss(floor[i])));
+    const npcsCost = median(overlay.map((sample, i) => totalPss(sample) - totalPss(small[i])));
+    console.log(
+      `  the same overlay with ${smallCatalogNpcs} of its ${stored.npcs.length} NPCs: ${signedMib(smallAbove)} MiB above the bare web view (its code, framework and page before the catalog's NPCs); the other NPCs add ${signedMib(npcsCost)} MiB`,
+    );
+    console.log(`  overlay with ${smallCatalogNpcs} NPCs (MiB): ${breakdown(small)}`);
   } finally {
     await desktop.stop();
     await simulator.stop();
