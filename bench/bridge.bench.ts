@@ -3,9 +3,8 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, it } from 'vitest';
-import { clipboard, eventually, launch, startDesktop, windowOf } from '../e2e/native/support/desktop';
+import { appIdentifier, clipboard, eventually, launch, startDesktop, windowOf } from '../e2e/native/support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 
 /** A catalog-shaped document of about `megabytes` MB: the bridge does not look inside it. */
 function largeCatalog(megabytes: number) {
@@ -26,8 +25,8 @@ it('catalog through the bridge vs JSON.parse in the page', async () => {
   const desktop = await startDesktop();
   const overlay = { current: null as ReturnType<typeof launch> | null };
   try {
-    const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
-    const cache = join(desktop.env.XDG_CACHE_HOME!, appId);
+    const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
+    const cache = join(desktop.env.XDG_CACHE_HOME!, appIdentifier);
     mkdirSync(config, { recursive: true });
     mkdirSync(cache, { recursive: true });
     writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'catalogRoad', rounds: 7 }));

@@ -1,17 +1,13 @@
 // What the benchmarks that run the native overlay share: the page probe that prints its timeline,
 // the reading of that timeline, and a simulator at the address the development page talks to.
 import { join } from 'node:path';
-import { repoRoot, type Desktop } from '../../e2e/native/support/desktop';
+import { apiPort, appIdentifier, repoRoot, type Desktop } from '../../e2e/native/support/desktop';
 import { startSimulator, type Simulator, type SimulatorOptions } from '../../tools/veltra-sim/simulator';
-import endpoints from '../../config/endpoints.json' with { type: 'json' };
 
 /** Where the overlay of a private desktop stores its catalog. */
 export function storedCatalogPath(desktop: Desktop): string {
-  return join(desktop.env.XDG_CACHE_HOME!, endpoints.appIdentifier, 'catalog.json');
+  return join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'catalog.json');
 }
-
-/** The development page talks to the simulator at the port of the build's API address. */
-const API_PORT = new URL(endpoints.apiBaseUrl).port;
 
 /**
  * Runs the probe (bench/probes/page-timeline.js) in the overlay's page before its own scripts,
@@ -36,7 +32,7 @@ export async function simulatorAtPageAddress(options: Omit<SimulatorOptions, 'ar
   const deadline = Date.now() + PORT_WAIT_MS;
   for (;;) {
     try {
-      return await startSimulator({ ...options, args: ['--port', API_PORT] });
+      return await startSimulator({ ...options, args: ['--port', String(apiPort)] });
     } catch (error) {
       if (Date.now() > deadline || !String(error).includes('cannot listen')) throw error;
       await new Promise((later) => setTimeout(later, 2_000));

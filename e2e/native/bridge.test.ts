@@ -4,9 +4,8 @@ import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { clipboard, eventually, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { appIdentifier, clipboard, eventually, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 let desktop: Desktop;
 let running: Overlay | null = null;
 
@@ -33,7 +32,7 @@ async function probeReport(previous = ''): Promise<{ native: boolean; steps: Rec
 
 describe('command bridge on the real shell', () => {
   it('answers every command with its wire form and stores documents in the right format', async () => {
-    const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+    const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
     mkdirSync(config, { recursive: true });
     writeFileSync(join(config, 'settings.json'), '{"profiles": [tru'); // damaged: reads as nothing
     const report = await probeReport();
@@ -57,7 +56,7 @@ describe('command bridge on the real shell', () => {
     expect(readFileSync(join(config, 'settings.json'), 'utf8')).toBe(
       '{\n  "zeta": 1,\n  "alpha": [\n    "é",\n    null\n  ],\n  "pi": 3.14159\n}',
     );
-    expect(readFileSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json'), 'utf8')).toBe(
+    expect(readFileSync(join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'catalog.json'), 'utf8')).toBe(
       '{"format":1,"npcs":[{"id":7,"names":{"fr":"Ébène"}}]}',
     );
     expect(readdirSync(config).filter((name) => name.endsWith('.tmp'))).toEqual([]);
@@ -82,7 +81,7 @@ describe('command bridge on the real shell', () => {
     await new Promise<void>((listening) => foreign.listen(0, '127.0.0.1', listening));
     const origin = `http://127.0.0.1:${(foreign.address() as AddressInfo).port}`;
     try {
-      const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+      const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
       mkdirSync(config, { recursive: true });
       writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'policy', foreign: origin }));
       running = launch(desktop, 'pnj-bridge-probe');
@@ -113,13 +112,13 @@ describe('command bridge on the real shell', () => {
     expect(second.steps.load_catalog).toEqual({ ok: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } });
     // The read the shell starts before the page's scripts gives the same document.
     expect(second.steps.early_stored_catalog).toEqual(second.steps.load_catalog);
-    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json.tmp'))).toBe(false);
+    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'catalog.json.tmp'))).toBe(false);
   });
 });
 
 describe('command arguments from a hostile page script', () => {
   it('refuses documents nested 50 000 levels deep with an invalid-arguments error and keeps running', async () => {
-    const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+    const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
     mkdirSync(config, { recursive: true });
     writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'deepArgs' }));
     const probe = launch(desktop, 'pnj-bridge-probe');
@@ -140,7 +139,7 @@ describe('command arguments from a hostile page script', () => {
     expect(report.save_settings).toEqual({ error: refusal('save_settings') });
     expect(report.save_catalog).toEqual({ error: refusal('save_catalog') });
     expect(report.settings_after).toEqual({ probe: 'deepArgs' });
-    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json'))).toBe(false);
+    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'catalog.json'))).toBe(false);
     expect(probe.process.exitCode).toBeNull();
     expect(probe.process.signalCode).toBeNull();
   });
@@ -148,7 +147,7 @@ describe('command arguments from a hostile page script', () => {
 
 describe('start-up of the real shell', () => {
   it('deletes the legacy portrait folder in the background and keeps the current cache', async () => {
-    const cache = join(desktop.env.XDG_CACHE_HOME!, appId);
+    const cache = join(desktop.env.XDG_CACHE_HOME!, appIdentifier);
     mkdirSync(join(cache, 'portraits', 'nested'), { recursive: true });
     writeFileSync(join(cache, 'portraits', 'nested', '12.png'), 'old');
     mkdirSync(join(cache, 'portraits-256'), { recursive: true });

@@ -9,17 +9,14 @@ import { defaultSettings, repairSettings } from '../../ui/settings/document';
 import { effectiveLanguage } from '../../ui/settings/language';
 import { buildItems, copyText, searchItems } from '../../ui/travel';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
-import { clipboard, eventually, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { apiPort, appIdentifier, clipboard, eventually, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
-// The development page talks to the simulator at its default address.
-const API_PORT = '47801';
 let desktop: Desktop;
 let simulator: Simulator;
 let overlay: Overlay;
 
 beforeAll(async () => {
-  simulator = await startSimulator({ args: ['--port', API_PORT] });
+  simulator = await startSimulator({ args: ['--port', String(apiPort)] });
   desktop = await startDesktop();
 });
 afterAll(async () => {
@@ -32,8 +29,8 @@ afterAll(async () => {
 it('typing an NPC name and pressing Enter copies its travel command', async () => {
   overlay = launch(desktop);
   const window = await windowOf(desktop);
-  const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json');
-  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+  const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'catalog.json');
+  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'settings.json');
   await eventually(async () => existsSync(catalogFile) && existsSync(settingsFile), 90_000, 'the first download to be stored');
 
   // What the page itself would copy, computed from the stored documents with the page's own logic.
@@ -63,7 +60,7 @@ it('typing an NPC name and pressing Enter copies its travel command', async () =
 it('applies the stored opacity to the whole window at start', async () => {
   overlay.process.kill();
   await overlay.exited;
-  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'settings.json');
   writeFileSync(settingsFile, JSON.stringify({ ...defaultSettings('fr'), opacity: 0.5 }));
   overlay = launch(desktop);
   const window = await windowOf(desktop);
@@ -82,7 +79,7 @@ it('moving the opacity slider in the settings sheet to its lowest value changes 
   await desktop.x('xdotool', 'key', 'Home');
   // 0.3 is alpha 77, written as 77 × 0x01010101.
   await eventually(async () => /= 1296911693\b/.test(await property(desktop, window, '_NET_WM_WINDOW_OPACITY')), 15_000, 'the lowest opacity');
-  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+  const settingsFile = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'settings.json');
   await eventually(async () => JSON.parse(readFileSync(settingsFile, 'utf8')).opacity === 0.3, 15_000, 'the opacity to be saved');
 });
 

@@ -6,11 +6,8 @@ import { createServer, type Server } from 'node:http';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { FAKE_BASE, fakeApi } from '../../ui/gamedata/testing/fakeApi';
-import { clipboard, eventually, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { apiPort, appIdentifier, clipboard, eventually, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
-// The development page asks the game-data API at this address.
-const API_PORT = 47801;
 const ODD_NAME = 'Ab\ud800cd';
 const MENDED_NAME = 'Ab\ufffdcd';
 
@@ -43,7 +40,7 @@ function serveApi(): Promise<Server> {
       response.end(JSON.stringify(answer));
     });
   });
-  return new Promise((listening) => http.listen(API_PORT, '127.0.0.1', () => listening(http)));
+  return new Promise((listening) => http.listen(apiPort, '127.0.0.1', () => listening(http)));
 }
 
 beforeAll(async () => {
@@ -58,7 +55,7 @@ afterAll(async () => {
 });
 
 it('stores a catalog whose name holds a lone surrogate, reads it back and copies the name', async () => {
-  const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appId, 'catalog.json');
+  const catalogFile = join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'catalog.json');
   overlay = launch(desktop);
   await windowOf(desktop);
   await eventually(async () => existsSync(catalogFile), 60_000, 'the downloaded catalog to be stored');

@@ -6,9 +6,8 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { closeByWindowManager, eventually, geometry, launch, startDesktop, windowOf, type Desktop, type Geometry } from './support/desktop';
+import { appIdentifier, closeByWindowManager, eventually, geometry, launch, startDesktop, windowOf, type Desktop, type Geometry } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 const program = 'pnj-bridge-probe';
 // The virtual screen is 1280 × 800 with no panels; the saved window is 320 × 240.
 const [width, height] = [320, 240];
@@ -33,11 +32,11 @@ for (const windowManager of ['openbox', 'icewm']) {
       await desktop?.stop();
     });
 
-    const windowFile = () => join(desktop.env.XDG_CONFIG_HOME!, appId, 'window.json');
+    const windowFile = () => join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'window.json');
     const corner = (g: Geometry) => ({ x: g.x, y: g.y, width: g.width, height: g.height });
 
     it.each(cases)('$name', async ({ saved, restored = saved }) => {
-      mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appId), { recursive: true });
+      mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appIdentifier), { recursive: true });
       writeFileSync(windowFile(), JSON.stringify({ ...saved, width, height }));
       const overlay = launch(desktop, program);
       try {

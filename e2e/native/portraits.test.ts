@@ -4,9 +4,8 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator, type SimulatorStats } from '../../tools/veltra-sim/simulator';
-import { clipboard, eventually, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { appIdentifier, clipboard, eventually, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 const portraitKinds = ['npc', 'lookRenderer', 'portraitCache'];
 
 type Outcome = { result: 'loaded'; width: number; height: number } | { result: 'error' | 'timeout' };
@@ -65,7 +64,7 @@ describe('portraits through the real shell', () => {
   let paths: Record<string, string>;
   let firstReport: Record<string, Outcome>;
   let firstStats: SimulatorStats;
-  const portraitFolder = () => join(desktop.env.XDG_CACHE_HOME!, appId, 'portraits-256');
+  const portraitFolder = () => join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'portraits-256');
 
   async function stopProbe(): Promise<void> {
     running?.process.kill();
@@ -104,7 +103,7 @@ describe('portraits through the real shell', () => {
       none: String(npcs.none.id),
       empty: '',
     };
-    const config = join(desktop.env.XDG_CONFIG_HOME!, appId);
+    const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
     mkdirSync(config, { recursive: true });
     writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'portraits', paths: Object.values(paths) }));
     firstReport = await probePortraits();

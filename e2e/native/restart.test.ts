@@ -9,9 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
-import { buildDir, eventually, findWindows, geometry, repoRoot, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { appIdentifier, buildDir, eventually, findWindows, geometry, repoRoot, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 const runningVersion = '2.9.0';
 const newVersion = '99.0.0';
 const devKey = join(repoRoot, 'tools', 'veltra-sim', 'update-keys', 'test.key');
@@ -50,10 +49,10 @@ afterEach(async () => {
   await rm(folder, { recursive: true, force: true });
 });
 
-const settingsFile = () => join(desktop.env.XDG_CONFIG_HOME!, appId, 'settings.json');
+const settingsFile = () => join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'settings.json');
 
 async function writeSettings(document: unknown): Promise<void> {
-  await mkdir(join(desktop.env.XDG_CONFIG_HOME!, appId), { recursive: true });
+  await mkdir(join(desktop.env.XDG_CONFIG_HOME!, appIdentifier), { recursive: true });
   // Renamed into place so the polling page never reads half a document.
   await writeFile(`${settingsFile()}.e2e`, JSON.stringify(document));
   await rename(`${settingsFile()}.e2e`, settingsFile());
@@ -145,7 +144,7 @@ describe('restart into an installed update', () => {
     expect(readlinkSync(`/proc/${running.process.pid}/exe`)).toBe(executable);
     expect((await readFile(executable)).equals(newBuild)).toBe(true);
     expect(existsSync(`${executable}.new`)).toBe(false);
-    expect(JSON.parse(await readFile(join(desktop.env.XDG_CONFIG_HOME!, appId, 'window.json'), 'utf8'))).toEqual({
+    expect(JSON.parse(await readFile(join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'window.json'), 'utf8'))).toEqual({
       x: 150,
       y: 120,
       width: 300,

@@ -5,9 +5,8 @@
 import { createConnection, type Socket } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { closeByWindowManager, eventually, findWindows, geometry, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { appIdentifier, closeByWindowManager, eventually, findWindows, geometry, launch, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 const program = 'pnj-bridge-probe';
 let desktop: Desktop;
 const started: Overlay[] = [];
@@ -36,7 +35,7 @@ async function visible(window: string): Promise<boolean> {
 }
 
 function handOverSocket(): string {
-  return join(desktop.env.XDG_RUNTIME_DIR!, `${appId}-${process.getuid!()}.sock`);
+  return join(desktop.env.XDG_RUNTIME_DIR!, `${appIdentifier}-${process.getuid!()}.sock`);
 }
 
 describe('single instance', () => {

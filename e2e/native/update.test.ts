@@ -11,15 +11,13 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
+import { appIdentifier, updateFeedPort } from './support/desktop';
 import { offerExecutable as offerSignedExecutable } from './support/updates';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const appBinary = process.env.PNJ_APP_BIN ?? join(repoRoot, 'build', 'pnj-veltra');
 const simBinary = process.env.PNJ_SIM_BIN ?? join(repoRoot, 'build', 'veltra-sim');
 const devKey = join(repoRoot, 'tools', 'veltra-sim', 'update-keys', 'test.key');
-// The development build reads its feed from the simulator's default address.
-const FEED_PORT = '47801';
-const APP_IDENTIFIER = 'net.pnjveltra.overlay';
 
 function hasTool(name: string): boolean {
   try {
@@ -79,7 +77,7 @@ describe.skipIf(!ready)('native self-update', () => {
 
   beforeAll(async () => {
     xvfb = await startDisplay();
-    simulator = await startSimulator({ binary: simBinary, args: ['--port', FEED_PORT] });
+    simulator = await startSimulator({ binary: simBinary, args: ['--port', String(updateFeedPort)] });
   });
 
   afterAll(async () => {
@@ -103,7 +101,7 @@ describe.skipIf(!ready)('native self-update', () => {
     await chmod(executable, 0o755);
     original = await digest(executable);
     for (const folder of ['config', 'cache', 'runtime', 'tmp', 'home']) await mkdir(join(root, folder), { mode: 0o700 });
-    return { executable, cache: join(root, 'cache', APP_IDENTIFIER), temp: join(root, 'tmp') };
+    return { executable, cache: join(root, 'cache', appIdentifier), temp: join(root, 'tmp') };
   }
 
   function launch(executable: string): void {

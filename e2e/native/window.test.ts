@@ -5,9 +5,8 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { closeByWindowManager, eventually, findWindows, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { appIdentifier, closeByWindowManager, eventually, findWindows, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
 
-const appId = 'net.pnjveltra.overlay';
 const program = 'pnj-bridge-probe';
 let desktop: Desktop;
 const started: Overlay[] = [];
@@ -34,7 +33,7 @@ async function visible(window: string): Promise<boolean> {
 }
 
 function windowFile(): string {
-  return join(desktop.env.XDG_CONFIG_HOME!, appId, 'window.json');
+  return join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'window.json');
 }
 
 describe('overlay window', () => {
@@ -120,7 +119,7 @@ describe('overlay window', () => {
   });
 
   it('starts at the configured size when window.json holds a size the window cannot take', async () => {
-    mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appId), { recursive: true });
+    mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appIdentifier), { recursive: true });
     for (const saved of [
       { x: 100, y: 100, width: 0, height: 400 },
       { x: 100, y: 100, width: 320, height: 0 },
@@ -159,7 +158,7 @@ describe('overlay window', () => {
   });
 
   it('keeps the saved size and centres when the saved corner is off every work area', async () => {
-    mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appId), { recursive: true });
+    mkdirSync(join(desktop.env.XDG_CONFIG_HOME!, appIdentifier), { recursive: true });
     writeFileSync(windowFile(), JSON.stringify({ x: 5000, y: 40, width: 320, height: 400 }));
     start();
     const window = await windowOf(desktop);

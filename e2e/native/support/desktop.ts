@@ -5,10 +5,18 @@ import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
+import endpoints from '../../../config/endpoints.json' with { type: 'json' };
 
 const run = promisify(execFile);
 export const repoRoot = resolve(import.meta.dirname, '../../..');
 export const buildDir = join(repoRoot, process.env.PNJ_BUILD_DIR ?? 'build');
+
+/** The build's application id, which names the overlay's config, cache and runtime files. */
+export const appIdentifier = endpoints.appIdentifier;
+/** The port of the build's game-data address: a simulator or fake API must listen there for the overlay to reach it. */
+export const apiPort = Number(new URL(endpoints.apiBaseUrl).port);
+/** The port of the build's update feed address. */
+export const updateFeedPort = Number(new URL(endpoints.updateFeedEndpoint).port);
 
 export interface Desktop {
   display: string;
