@@ -55,6 +55,14 @@ export function familyInstalled(family: string, measure: MeasureText): boolean {
 /** Text with wide and narrow letters, so that two fonts hardly ever measure alike. */
 const PROBE_TEXT = 'mmmmmmmmmmlli WQ@#0123 éàü';
 
+function measuringContext(doc: Pick<Document, 'createElement'> | null): CanvasRenderingContext2D | null {
+  try {
+    return doc?.createElement('canvas').getContext('2d') ?? null;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * Asks the page which families it can draw in, through a canvas. Where no canvas can measure
  * (no document, or one without canvases), every family counts as installed: the stacks stay whole.
@@ -62,14 +70,8 @@ const PROBE_TEXT = 'mmmmmmmmmmlli WQ@#0123 éàü';
 export function installedFamilyProbe(
   doc: Pick<Document, 'createElement'> | null = globalThis.document ?? null,
 ): (family: string) => boolean {
-  let context: CanvasRenderingContext2D | null = null;
-  try {
-    context = doc?.createElement('canvas').getContext('2d') ?? null;
-  } catch {
-    context = null;
-  }
-  if (!context) return () => true;
-  const canvas = context;
+  const canvas = measuringContext(doc);
+  if (!canvas) return () => true;
   const widths = new Map<string, number>();
   const measure: MeasureText = (font) => {
     let width = widths.get(font);
