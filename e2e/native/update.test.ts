@@ -7,16 +7,14 @@ import { createHash } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { chmod, copyFile, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
-import { appIdentifier, updateFeedPort } from './support/desktop';
+import { appIdentifier, buildDir, repoRoot, updateFeedPort } from './support/desktop';
 import { offerExecutable as offerSignedExecutable } from './support/updates';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const appBinary = process.env.PNJ_APP_BIN ?? join(repoRoot, 'build', 'pnj-veltra');
-const simBinary = process.env.PNJ_SIM_BIN ?? join(repoRoot, 'build', 'veltra-sim');
+const appBinary = process.env.PNJ_APP_BIN ?? join(buildDir, 'pnj-veltra');
+const simBinary = process.env.PNJ_SIM_BIN ?? join(buildDir, 'veltra-sim');
 const devKey = join(repoRoot, 'tools', 'veltra-sim', 'update-keys', 'test.key');
 
 function hasTool(name: string): boolean {
