@@ -1,7 +1,8 @@
 // Memory of the running overlay (stored catalog, launcher shown) beside a bare GTK + WebKitGTK
 // window loading a page of the same size, both settled, in the same run: proportional set size
 // (PSS) summed over the program and its descendants (WebKit's web and network processes), with
-// the share of each process.
+// the share of each process. The overlay is measured a second time with its catalog cut down, to
+// split what its code and framework weigh from what the catalog's NPCs add.
 //
 // Each program runs alone, one after the other: PSS splits the pages of shared libraries between
 // the processes that map them, so two WebKit programs running at once would lower each other.
@@ -22,8 +23,7 @@ const settleMs = Number(process.env.PNJ_BENCH_SETTLE_MS ?? 10_000);
 const samples = 5;
 const sampleEveryMs = 1_000;
 const goalMib = 40;
-// The overlay is also measured with a stored catalog cut down to this many NPCs (its zones and
-// zaaps whole): what it weighs before its NPCs, its code and its framework's share.
+// The cut-down catalog keeps this many NPCs, and its zones and zaaps whole.
 const smallCatalogNpcs = 60;
 const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 
