@@ -32,13 +32,21 @@ const NON_ASCII = /[^\u0000-\u007f]/;
 const COMBINING_MARKS = /[\u0300-\u036f]/g;
 const WORD_JOINERS = /[\u2019'\-_.]/g;
 const WHITE_SPACE_RUNS = /\p{White_Space}+/gu;
+// Letters that no decomposition splits, written as players type them: "sanscoeur" finds "Sanscœur".
+const LIGATURES = /[œæß]/g;
+const LIGATURE_LETTERS: Readonly<Record<string, string>> = { œ: 'oe', æ: 'ae', ß: 'ss' };
 
-/** Search folding: accents off, lower case, word joiners and white space runs to one space. */
+/** Search folding: accents off, ligatures spelt out, lower case, word joiners and white space runs to one space. */
 export function fold(text: string): string {
   // Plain ASCII has nothing to decompose, and most names are plain ASCII.
-  const unaccented = NON_ASCII.test(text) ? text.normalize('NFD').replace(COMBINING_MARKS, '') : text;
-  return unaccented
-    .toLowerCase()
+  const lower = NON_ASCII.test(text)
+    ? text
+        .normalize('NFD')
+        .replace(COMBINING_MARKS, '')
+        .toLowerCase()
+        .replace(LIGATURES, (letter) => LIGATURE_LETTERS[letter])
+    : text.toLowerCase();
+  return lower
     .replace(WORD_JOINERS, ' ')
     .replace(WHITE_SPACE_RUNS, ' ')
     .trim();

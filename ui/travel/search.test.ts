@@ -188,6 +188,32 @@ describe('text queries', () => {
   });
 });
 
+describe('ligatures', () => {
+  const base = buildIndex(
+    catalog({
+      npcs: [
+        npc(1, names('Öde Sanscœur'), [cell(0, 0, 1)]),
+        npc(2, names('Ælis der Straße'), [cell(1, 0, 1)]),
+        npc(3, names('Oetker'), [cell(2, 0, 1)]),
+      ],
+    }),
+  );
+  const collection = buildItems(base, settingsWith(), 'fr');
+  const search = (query: string) => ids(searchItems(collection.items, query, 'fr'));
+
+  test.each([
+    ['sanscoeur', [1]],
+    ['SANSCŒUR', [1]],
+    ['ode sansc', [1]],
+    ['aelis strasse', [2]],
+    ['Æ', [2]],
+    ['straße', [2]],
+    ['oe', [3, 1]],
+  ])('%j finds %j', (query, expected) => {
+    expect(search(query)).toEqual(expected);
+  });
+});
+
 describe('ordering by name', () => {
   const base = buildIndex(
     catalog({
