@@ -50,25 +50,40 @@ describe('plain-browser host services', () => {
       const stored = await host.loadCatalog();
       return { settings, catalog, names, stored };
     });
-    expect(result).toEqual({ settings: null, catalog: null, names: ['pnj-veltra@1'], stored: { format: 1, npcs: [{ id: 3 }] } });
+    expect(result).toEqual({
+      settings: { document: null, damaged: [] },
+      catalog: null,
+      names: ['pnj-veltra@1'],
+      stored: { format: 1, npcs: [{ id: 3 }] },
+    });
     await page.close();
   });
 
   it.each([
-    ['empty text', '', { value: null }],
-    ['stored JSON', '{"version":2}', { value: { version: 2 } }],
-    ['text that is not JSON', '{"version":', { failed: true }],
+    ['empty text', '', { document: null, damaged: [] }],
+    ['stored JSON', '{"version":2}', { document: { version: 2 }, damaged: [] }],
   ])('reads the settings entry holding %s', async (_name, stored, expected) => {
     const page = await freshPage();
     const result = await page.evaluate(async (text) => {
       localStorage.setItem('pnj-veltra-settings', text);
-      try {
-        return { value: await (window as any).host.loadSettings() };
-      } catch {
-        return { failed: true };
-      }
+      return (window as any).host.loadSettings();
     }, stored);
     expect(result).toEqual(expected);
+    await page.close();
+  });
+
+  it('moves a settings entry that is not JSON to an entry of its own, unchanged, and names it', async () => {
+    const broken = '{"profiles":[{"name":"Forgeron é \u2028\t ’ \\",';
+    const page = await freshPage();
+    const result = await page.evaluate(async (text) => {
+      localStorage.clear();
+      localStorage.setItem('pnj-veltra-settings', text);
+      const stored = await (window as any).host.loadSettings();
+      return { stored, kept: localStorage.getItem(stored.damaged[0]), left: localStorage.getItem('pnj-veltra-settings') };
+    }, broken);
+    expect(result.stored).toEqual({ document: null, damaged: [expect.stringMatching(/^pnj-veltra-settings\.damaged-\d{8}-\d{9}$/)] });
+    expect(result.kept).toBe(broken);
+    expect(result.left).toBeNull();
     await page.close();
   });
 

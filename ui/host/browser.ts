@@ -1,6 +1,11 @@
-import type { HostServices } from './types';
+// Types only are imported: this module also runs on its own in a browser, untranspiled imports and all.
+import type { HostServices, StoredSettings } from './types';
 
 export const SETTINGS_STORAGE_KEY = 'pnj-veltra-settings';
+/** Entries holding settings text that could not be read, each followed by the time it was set aside. */
+export const DAMAGED_SETTINGS_PREFIX = `${SETTINGS_STORAGE_KEY}.damaged-`;
+/** Set-aside entries kept; older ones go. */
+export const DAMAGED_SETTINGS_KEPT = 3;
 export const CATALOG_DATABASE = 'pnj-veltra';
 export const CATALOG_STORE = 'catalog';
 export const CATALOG_KEY = 'current';
@@ -12,6 +17,8 @@ export interface BrowserEnvironment {
   languages: readonly string[];
   language: string | undefined;
   portraitCacheBase: string;
+  /** The clock that stamps set-aside settings. */
+  now?: () => Date;
 }
 
 /** Host services of a plain browser: documents in the origin's storage, no window control, no updates. */
@@ -22,10 +29,7 @@ export function createBrowserHost(env: BrowserEnvironment): HostServices {
   return {
     native: false,
     systemLocale: async () => env.languages[0] ?? env.language ?? null,
-    loadSettings: async () => {
-      const text = env.localStorage.getItem(SETTINGS_STORAGE_KEY);
-      return text === null || text === '' ? null : (JSON.parse(text) as unknown);
-    },
+    loadSettings: async () => readSettingsEntry(env.localStorage, env.now?.() ?? new Date()),
     saveSettings: async (settings) => {
       env.localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
     },
@@ -48,6 +52,52 @@ export function createBrowserHost(env: BrowserEnvironment): HostServices {
     restartToUpdate: nothing,
     openDownloadPage: nothing,
   };
+}
+
+/**
+ * The settings entry parsed. Text that is not JSON is moved to an entry of its own before anything
+ * can write over it, and named in `damaged`; the settings then start as if nothing were stored.
+ */
+function readSettingsEntry(storage: Storage, now: Date): StoredSettings {
+  const text = storage.getItem(SETTINGS_STORAGE_KEY);
+  if (text === null || text === '') return { document: null, damaged: [] };
+  try {
+    return { document: JSON.parse(text) as unknown, damaged: [] };
+  } catch {
+    return { document: null, damaged: [keepDamagedSettings(storage, text, now)] };
+  }
+}
+
+/** A UTC time stamp whose text order is time order: 20261217-055619123. */
+export function damagedStamp(date: Date): string {
+  const iso = date.toISOString();
+  return `${iso.slice(0, 10).replaceAll('-', '')}-${iso.slice(11, 23).replace(/[:.]/g, '')}`;
+}
+
+function keepDamagedSettings(storage: Storage, text: string, now: Date): string {
+  const stamped = `${DAMAGED_SETTINGS_PREFIX}${damagedStamp(now)}`;
+  let key = stamped;
+  for (let n = 2; storage.getItem(key) !== null; n += 1) key = `${stamped}-${n}`;
+  // Removed before the copy is written, so a storage near its quota has the room for it.
+  storage.removeItem(SETTINGS_STORAGE_KEY);
+  try {
+    storage.setItem(key, text);
+  } catch (error) {
+    storage.setItem(SETTINGS_STORAGE_KEY, text);
+    throw error;
+  }
+  dropOldDamagedSettings(storage);
+  return key;
+}
+
+function dropOldDamagedSettings(storage: Storage): void {
+  const kept: string[] = [];
+  for (let index = 0; index < storage.length; index += 1) {
+    const key = storage.key(index);
+    if (key?.startsWith(DAMAGED_SETTINGS_PREFIX)) kept.push(key);
+  }
+  kept.sort();
+  for (const key of kept.slice(0, -DAMAGED_SETTINGS_KEPT)) storage.removeItem(key);
 }
 
 /** Opens the database for one request and closes it when the transaction completes. */

@@ -1,7 +1,8 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, test, vi } from 'vitest';
 import type { ShellBridge } from './bridge';
 import { shellBridge } from './bridge';
 import { createNativeHost } from './native';
+import type { StoredSettings } from './types';
 
 /** A bridge whose subscription and pending_update answers are released by the test. */
 function fakeBridge(pending: unknown = null) {
@@ -91,6 +92,44 @@ describe('native host services', () => {
     const host = createNativeHost(fakeBridge().bridge);
     expect(host.portraitUrl(12)).toBe('portrait://localhost/12');
     await expect(host.systemLocale()).resolves.toBe('de-DE');
+  });
+});
+
+describe('reading the stored settings', () => {
+  /** A bridge whose load_settings answers `answer`, or fails with it when `fails`. */
+  function settingsBridge(answer: unknown, fails = false): ShellBridge {
+    return {
+      ...fakeBridge().bridge,
+      invoke: async (command) => {
+        if (command !== 'load_settings') return null;
+        if (fails) throw answer;
+        return answer;
+      },
+    };
+  }
+
+  const kept = ['/home/ana/.config/app/settings.damaged-20261217-055619.json', '/home/ana/.config/app/window.damaged-20261217-055619.json'];
+
+  test.each<[string, unknown, StoredSettings]>([
+    ['a sound document', { settings: { language: 'de' }, damaged: [] }, { document: { language: 'de' }, damaged: [] }],
+    ['nothing stored', { settings: null, damaged: [] }, { document: null, damaged: [] }],
+    ['files set aside at this launch', { settings: null, damaged: kept }, { document: null, damaged: kept }],
+    ['unknown members beside the two', { settings: { theme: 'x' }, damaged: [], later: 1 }, { document: { theme: 'x' }, damaged: [] }],
+    ['a list holding things that are no paths', { settings: 1, damaged: [3, '', null, kept[0]] }, { document: 1, damaged: [kept[0]] }],
+    ['a list that is no list: the document stays', { settings: { language: 'es' }, damaged: kept[0] }, { document: { language: 'es' }, damaged: [] }],
+    ['a bare settings document', { language: 'de', profiles: [] }, { document: null, damaged: [] }],
+    ['null', null, { document: null, damaged: [] }],
+    ['a text', 'settings', { document: null, damaged: [] }],
+    ['a list', [{ settings: {} }], { document: null, damaged: [] }],
+    ['a number', 2, { document: null, damaged: [] }],
+  ])('reads %s', async (_case, answer, expected) => {
+    await expect(createNativeHost(settingsBridge(answer)).loadSettings()).resolves.toEqual(expected);
+  });
+
+  test('a failed load fails with the shell error message', async () => {
+    await expect(createNativeHost(settingsBridge('no configuration folder', true)).loadSettings()).rejects.toBe(
+      'no configuration folder',
+    );
   });
 });
 

@@ -1,4 +1,5 @@
 import type { ShellBridge } from './bridge';
+import { storedSettingsOf } from './storedSettings';
 import type { HostServices, UpdateReady } from './types';
 import { wellFormedArgs } from './wellFormed';
 
@@ -16,7 +17,7 @@ export function createNativeHost(bridge: ShellBridge): HostServices {
       const tag = await command('system_locale');
       return typeof tag === 'string' ? tag : null;
     },
-    loadSettings: () => command('load_settings'),
+    loadSettings: async () => storedSettingsOf(await command('load_settings')),
     saveSettings: (settings) => done('save_settings', { settings }),
     // The first read is usually already under way; any later one asks again.
     loadCatalog: () => bridge.takeStoredCatalog?.() ?? command('load_catalog'),

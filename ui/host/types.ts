@@ -4,11 +4,19 @@ export interface UpdateReady {
   installed: boolean;
 }
 
+/** The stored settings as the host found them at this start. */
+export interface StoredSettings {
+  /** The stored document as it was read (any JSON value), or null when nothing usable is stored. */
+  document: unknown;
+  /** Where each stored file that could not be read was set aside at this launch, to be told to the user. */
+  damaged: string[];
+}
+
 /** The page's one interface to whatever hosts it: the overlay's shell or a plain browser. */
 export interface HostServices {
   readonly native: boolean;
   systemLocale(): Promise<string | null>;
-  loadSettings(): Promise<unknown>;
+  loadSettings(): Promise<StoredSettings>;
   saveSettings(settings: unknown): Promise<void>;
   loadCatalog(): Promise<unknown>;
   saveCatalog(catalog: unknown): Promise<void>;

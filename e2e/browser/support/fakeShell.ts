@@ -6,10 +6,17 @@ import type { UpdateReady } from '../../../ui/host/types';
 import type { BrowserSession } from './browser';
 
 export interface ShellSetup {
-  world: Catalog;
+  /** The stored catalog; null: none, and the page downloads one. */
+  world: Catalog | null;
   settings: unknown;
   /** What `pending_update` answers. */
   update: UpdateReady | null;
+  /** The files `load_settings` says it set aside at this launch. */
+  damaged?: string[];
+  /** What `system_locale` answers; French by default. */
+  locale?: string;
+  /** Commands that fail from the start, with the error message each fails with. */
+  failing?: Record<string, string>;
 }
 
 export interface ShellCall {
@@ -17,13 +24,19 @@ export interface ShellCall {
   args?: Record<string, unknown>;
 }
 
+interface ShellWindow {
+  shellCalls: ShellCall[];
+  shellFailures: Record<string, string>;
+}
+
 export async function installFakeShell(session: BrowserSession, setup: ShellSetup): Promise<void> {
-  await session.context.addInitScript(({ world, settings, update }: ShellSetup) => {
+  await session.context.addInitScript(({ world, settings, update, damaged = [], locale = 'fr-FR', failing = {} }: ShellSetup) => {
     const calls: ShellCall[] = [];
+    const failures: Record<string, string> = { ...failing };
     let stored: unknown = settings;
     const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
-      system_locale: () => 'fr-FR',
-      load_settings: () => stored,
+      system_locale: () => locale,
+      load_settings: () => ({ settings: stored, damaged }),
       save_settings: (args) => {
         stored = args.settings;
         return null;
@@ -33,10 +46,13 @@ export async function installFakeShell(session: BrowserSession, setup: ShellSetu
     };
     Object.assign(window, {
       shellCalls: calls,
+      shellFailures: failures,
       __PNJ_NATIVE__: true,
       __PNJ_BRIDGE__: Object.freeze({
         invoke(command: string, args: Record<string, unknown> = {}) {
           calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
+          // The shell's failures are message texts, as the native side's are.
+          if (command in failures) return Promise.reject(failures[command]);
           return Promise.resolve(answers[command]?.(args) ?? null);
         },
         listen: () => Promise.resolve(() => undefined),
@@ -51,11 +67,23 @@ export async function installFakeShell(session: BrowserSession, setup: ShellSetu
 
 /** The calls the shell received since the last `forgetShellCalls`. */
 export function shellCalls(page: Page): Promise<ShellCall[]> {
-  return page.evaluate(() => (window as unknown as { shellCalls: ShellCall[] }).shellCalls.slice());
+  return page.evaluate(() => (window as unknown as ShellWindow).shellCalls.slice());
 }
 
 export function forgetShellCalls(page: Page): Promise<void> {
   return page.evaluate(() => {
-    (window as unknown as { shellCalls: ShellCall[] }).shellCalls.length = 0;
+    (window as unknown as ShellWindow).shellCalls.length = 0;
   });
+}
+
+/** From now on until the next load, `command` fails with `message`; null makes it work again. */
+export function failShellCommand(page: Page, command: string, message: string | null): Promise<void> {
+  return page.evaluate(
+    ([name, text]) => {
+      const failures = (window as unknown as ShellWindow).shellFailures;
+      if (text === null) delete failures[name];
+      else failures[name] = text;
+    },
+    [command, message] as const,
+  );
 }

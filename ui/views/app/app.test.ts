@@ -27,7 +27,7 @@ describe('readStartup', () => {
     const saved: unknown[] = [];
     const host = {
       systemLocale: vi.fn(async () => 'de-AT' as string | null),
-      loadSettings: vi.fn(async (): Promise<unknown> => ({ theme: 'morvhal', stray: 1 })),
+      loadSettings: vi.fn(async (): Promise<unknown> => ({ document: { theme: 'morvhal', stray: 1 }, damaged: [] })),
       saveSettings: vi.fn(async (settings: unknown) => {
         saved.push(settings);
       }),
@@ -43,17 +43,28 @@ describe('readStartup', () => {
     expect(startup.settings.theme).toBe('morvhal');
     expect(startup.settings).not.toHaveProperty('stray');
     expect(saved).toEqual([startup.settings]);
+    expect(startup).toMatchObject({ damaged: [], savedAtStart: true });
   });
 
   test.each([
     ['systemLocale fails', { systemLocale: () => Promise.reject(new Error('no locale')) }, 'en', 'Main'],
     ['loadSettings fails', { loadSettings: () => Promise.reject(new Error('unreadable')) }, 'de', 'Hauptprofil'],
-    ['nothing is stored', { loadSettings: async () => null }, 'de', 'Hauptprofil'],
+    ['nothing is stored', { loadSettings: async () => ({ document: null, damaged: [] }) }, 'de', 'Hauptprofil'],
   ])('%s: starts from defaults in the language that follows', async (_, overrides, language, profileName) => {
     const { host } = fakeHost(overrides);
     const startup = await readStartup(host);
     expect(startup.systemLanguage).toBe(language);
     expect(startup.settings.profiles[0].name).toBe(profileName);
+    expect(startup.damaged).toEqual([]);
+  });
+
+  test('unreadable files set aside: defaults in the system language, stored at once, and the kept paths handed on', async () => {
+    const kept = ['/home/ana/.config/app/settings.damaged-20261217-055619.json'];
+    const { host, saved } = fakeHost({ loadSettings: async () => ({ document: null, damaged: kept }) });
+    const startup = await readStartup(host);
+    expect(startup.settings).toMatchObject({ language: null, profiles: [{ name: 'Hauptprofil' }] });
+    expect(saved).toEqual([startup.settings]);
+    expect(startup).toMatchObject({ damaged: kept, savedAtStart: true });
   });
 
   test('asks for the settings without waiting for the system locale', async () => {
@@ -66,9 +77,9 @@ describe('readStartup', () => {
     await expect(startup).resolves.toMatchObject({ systemLanguage: 'es', settings: { theme: 'morvhal' } });
   });
 
-  test('a failed save of the repaired settings does not stop the start', async () => {
+  test('a failed save of the repaired settings does not stop the start, and is handed on to be told', async () => {
     const { host } = fakeHost({ saveSettings: () => Promise.reject(new Error('disk full')) });
-    await expect(readStartup(host)).resolves.toMatchObject({ systemLanguage: 'de' });
+    await expect(readStartup(host)).resolves.toMatchObject({ systemLanguage: 'de', savedAtStart: false });
   });
 
   test('a page without a root element stops with "missing #root"', () => {

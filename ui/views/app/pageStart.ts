@@ -1,3 +1,4 @@
+import { nothingStored } from '../../host/storedSettings';
 import type { HostServices } from '../../host/types';
 import { repairSettings, type Settings } from '../../settings/document';
 import { systemLanguageFrom, type Language } from '../../settings/language';
@@ -6,22 +7,29 @@ import { systemLanguageFrom, type Language } from '../../settings/language';
 export interface StartupValues {
   systemLanguage: Language;
   settings: Settings;
+  /** Where stored files that could not be read were set aside at this launch; the main view tells the user. */
+  damaged: readonly string[];
+  /** Whether the repaired settings were stored at start; the main view tells the user when not. */
+  savedAtStart: boolean;
 }
 
 /**
  * Asks the system language, loads and repairs the settings and saves the repaired form back
- * at once. Host failures count as absent values; a failed save is ignored.
+ * at once. Host failures count as absent values; a failed save does not stop the start.
  */
 export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loadSettings' | 'saveSettings'>): Promise<StartupValues> {
   // Both questions go out together: neither answer depends on the other.
   const [locale, stored] = await Promise.all([
     host.systemLocale().catch(() => null),
-    host.loadSettings().catch(() => null),
+    host.loadSettings().catch(nothingStored),
   ]);
   const systemLanguage = systemLanguageFrom(locale);
-  const settings = repairSettings(stored, systemLanguage);
-  await host.saveSettings(settings).catch(() => undefined);
-  return { systemLanguage, settings };
+  const settings = repairSettings(stored.document, systemLanguage);
+  const savedAtStart = await host.saveSettings(settings).then(
+    () => true,
+    () => false,
+  );
+  return { systemLanguage, settings, damaged: stored.damaged, savedAtStart };
 }
 
 /** The page's mount point; its absence is a broken page, not a state to show. */
