@@ -9,7 +9,7 @@ import { addProfile, setLanguage, setOpacity, setTheme } from './changes';
 import type { Settings } from './document';
 import { useI18n } from './i18n';
 import type { Language } from './language';
-import { StoreProvider, useFlush, useStore } from './store';
+import { StoreProvider, useFlush, useSaveStatus, useStore } from './store';
 import { settingsWith } from './testing/fixtures';
 
 interface RecordingHost extends HostServices {
@@ -50,6 +50,7 @@ describe('hooks outside their providers', () => {
   test.each([
     ['useStore', useStore, 'useStore outside StoreProvider'],
     ['useFlush', useFlush, 'useStore outside StoreProvider'],
+    ['useSaveStatus', useSaveStatus, 'useStore outside StoreProvider'],
     ['useI18n', useI18n, 'useI18n outside LanguageProvider'],
   ])('%s throws %j', (_name, hook, message) => {
     expect(() => renderHook(hook as () => unknown)).toThrow(message);
@@ -127,5 +128,58 @@ describe('settings store', () => {
     act(() => result.current.store.update((settings) => setLanguage(settings, 'en')));
     expect([result.current.i18n.t.settings, result.current.locale, document.documentElement.lang]).toEqual(['Settings', 'en', 'en']);
     expect(result.current.store.settings.profiles[0].name).toBe('Principal');
+  });
+});
+
+describe('how saving has gone', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  /** A store over a host whose saves fail while `disk.full` is set. */
+  function renderFailingStore(savedAtStart: boolean) {
+    const disk = { full: true };
+    const host: HostServices = {
+      ...recordingHost(),
+      saveSettings: async () => {
+        if (disk.full) throw new Error('ENOSPC: no space left on device');
+      },
+    };
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <StoreProvider initial={settingsWith()} systemLanguage="fr" host={host} savedAtStart={savedAtStart}>
+        {children}
+      </StoreProvider>
+    );
+    const rendered = renderHook(() => ({ store: useStore(), status: useSaveStatus() }), { wrapper });
+    const change = async (theme: string) => {
+      act(() => rendered.result.current.store.update((settings) => setTheme(settings, theme)));
+      await act(() => vi.advanceTimersByTimeAsync(250));
+    };
+    return { disk, change, status: () => rendered.result.current.status };
+  }
+
+  it('counts one run of failures for many failed changes, and a new run after a save went through', async () => {
+    const { disk, change, status } = renderFailingStore(true);
+    expect(status()).toEqual({ failedRuns: 0, failing: false });
+    for (const theme of ['a', 'b', 'c']) await change(theme);
+    expect(status()).toEqual({ failedRuns: 1, failing: true });
+    disk.full = false;
+    await change('d');
+    expect(status()).toEqual({ failedRuns: 1, failing: false });
+    disk.full = true;
+    await change('e');
+    expect(status()).toEqual({ failedRuns: 2, failing: true });
+  });
+
+  it('starts inside a run when the save at page start failed', async () => {
+    const { change, status } = renderFailingStore(false);
+    expect(status()).toEqual({ failedRuns: 1, failing: true });
+    await change('a');
+    expect(status()).toEqual({ failedRuns: 1, failing: true });
   });
 });

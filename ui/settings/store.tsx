@@ -3,7 +3,7 @@ import type { HostServices } from '../host/types';
 import type { Settings } from './document';
 import { LanguageProvider } from './i18n';
 import { effectiveLanguage, type Language } from './language';
-import { createSaveQueue } from './saveQueue';
+import { createSaveQueue, nextSaveStatus, startingSaveStatus, type SaveStatus } from './saveQueue';
 
 /** A change of the settings: the whole next document from the current one. */
 export type SettingsChange = (settings: Settings) => Settings;
@@ -18,21 +18,31 @@ export const OUTSIDE_STORE_PROVIDER = 'useStore outside StoreProvider';
 
 const StoreContext = createContext<StoreValue | null>(null);
 const FlushContext = createContext<(() => Promise<void>) | null>(null);
+const SaveStatusContext = createContext<SaveStatus | null>(null);
 
 export interface StoreProviderProps {
   /** The document loaded, repaired and saved back at page start. */
   readonly initial: Settings;
   readonly systemLanguage: Language;
   readonly host: HostServices;
+  /** Whether that document was stored at page start; a failure there opens the first run of failed saves. */
+  readonly savedAtStart?: boolean;
   readonly children: ReactNode;
 }
 
 /** Owns the live settings document; everything inside reads it and changes it through `update`. */
-export function StoreProvider({ initial, systemLanguage, host, children }: StoreProviderProps) {
+export function StoreProvider({ initial, systemLanguage, host, savedAtStart = true, children }: StoreProviderProps) {
   const [settings, setSettings] = useState(initial);
+  const [saveStatus, setSaveStatus] = useState(() => startingSaveStatus(savedAtStart));
   // The document the next change applies to, ahead of React's rendering, so changes never skip one another.
   const current = useRef(initial);
-  const queue = useMemo(() => createSaveQueue<Settings>((document) => host.saveSettings(document)), [host]);
+  const queue = useMemo(
+    () =>
+      createSaveQueue<Settings>((document) => host.saveSettings(document), {
+        onOutcome: (outcome) => setSaveStatus((status) => nextSaveStatus(status, outcome)),
+      }),
+    [host],
+  );
   const appliedOpacity = useRef<number | null>(null);
 
   const update = useCallback(
@@ -71,9 +81,11 @@ export function StoreProvider({ initial, systemLanguage, host, children }: Store
 
   return (
     <FlushContext.Provider value={queue.flush}>
-      <StoreContext.Provider value={value}>
-        <LanguageProvider lang={lang}>{children}</LanguageProvider>
-      </StoreContext.Provider>
+      <SaveStatusContext.Provider value={saveStatus}>
+        <StoreContext.Provider value={value}>
+          <LanguageProvider lang={lang}>{children}</LanguageProvider>
+        </StoreContext.Provider>
+      </SaveStatusContext.Provider>
     </FlushContext.Provider>
   );
 }
@@ -89,4 +101,11 @@ export function useFlush(): () => Promise<void> {
   const flush = useContext(FlushContext);
   if (flush === null) throw new Error(OUTSIDE_STORE_PROVIDER);
   return flush;
+}
+
+/** How saving has gone: the runs of failed saves so far, and whether the last save failed. */
+export function useSaveStatus(): SaveStatus {
+  const status = useContext(SaveStatusContext);
+  if (status === null) throw new Error(OUTSIDE_STORE_PROVIDER);
+  return status;
 }

@@ -52,6 +52,8 @@ export const de: MessageTable = {
   updateAvailable: 'Version {version} verfügbar',
   restartToUpdate: 'Neu starten',
   downloadUpdate: 'Herunterladen',
+  settingsDamaged: 'Einstellungen unlesbar: Standardwerte wiederhergestellt. Die alte Datei liegt hier:',
+  settingsNotSaved: 'Einstellungen nicht gespeichert: neuer Versuch bei der nächsten Änderung',
   favoriteAdded: '{name} zu Favoriten hinzugefügt',
   favoriteRemoved: '{name} aus Favoriten entfernt',
   zaapDropped: '{name}: ohne Zaap',

@@ -52,6 +52,8 @@ export const en: MessageTable = {
   updateAvailable: 'Version {version} available',
   restartToUpdate: 'Restart',
   downloadUpdate: 'Download',
+  settingsDamaged: 'Settings unreadable: defaults restored. The old file is kept here:',
+  settingsNotSaved: 'Settings not saved: trying again at the next change',
   favoriteAdded: '{name} added to favourites',
   favoriteRemoved: '{name} removed from favourites',
   zaapDropped: '{name}: without the zaap',

@@ -52,6 +52,8 @@ export const es: MessageTable = {
   updateAvailable: 'Versión {version} disponible',
   restartToUpdate: 'Reiniciar',
   downloadUpdate: 'Descargar',
+  settingsDamaged: 'Ajustes ilegibles: valores predeterminados restablecidos. El archivo anterior se guarda aquí:',
+  settingsNotSaved: 'Ajustes no guardados: se volverá a intentar en el próximo cambio',
   favoriteAdded: '{name} añadido a favoritos',
   favoriteRemoved: '{name} quitado de favoritos',
   zaapDropped: '{name}: sin zaap',

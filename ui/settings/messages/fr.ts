@@ -52,6 +52,8 @@ export const fr: MessageTable = {
   updateAvailable: 'Version {version} disponible',
   restartToUpdate: 'Redémarrer',
   downloadUpdate: 'Télécharger',
+  settingsDamaged: 'Réglages illisibles : valeurs par défaut rétablies. L’ancien fichier est gardé ici :',
+  settingsNotSaved: 'Réglages non enregistrés : nouvel essai à la prochaine modification',
   favoriteAdded: '{name} ajouté aux favoris',
   favoriteRemoved: '{name} retiré des favoris',
   zaapDropped: '{name} : sans zaap',

@@ -27,6 +27,8 @@ export const PLAIN_KEYS = [
   'copyFailed',
   'restartToUpdate',
   'downloadUpdate',
+  'settingsDamaged',
+  'settingsNotSaved',
   'advised',
   'otherPosition',
   'goThroughZaap',

@@ -15,11 +15,11 @@ function textsOf(table: MessageTable): Map<string, string> {
 }
 
 describe('message catalogs', () => {
-  test.each(LANGUAGES)('%s has 134 top-level entries and 47 in groups, with the French keys in the same order', (lang) => {
+  test.each(LANGUAGES)('%s has 136 top-level entries and 47 in groups, with the French keys in the same order', (lang) => {
     const table = MESSAGE_TABLES[lang];
     const groups = Object.keys(GROUP_KEYS);
     const topLevel = Object.keys(table).filter((key) => !groups.includes(key));
-    expect(topLevel).toHaveLength(134);
+    expect(topLevel).toHaveLength(136);
     expect(groups.reduce((count, group) => count + Object.keys(table[group as keyof typeof GROUP_KEYS]).length, 0)).toBe(47);
     expect([...textsOf(table).keys()]).toEqual([...textsOf(MESSAGE_TABLES.fr).keys()]);
   });
@@ -127,6 +127,8 @@ describe('messagesFor', () => {
     ['en', 'searchPlaceholder', 'Search…'],
     ['de', 'closeSettings', 'Einstellungen schließen'],
     ['es', 'fixesHint', '¿Posición o zaap incorrectos? Corrígelos aquí o con clic derecho en el PNJ.'],
+    ['fr', 'settingsDamaged', 'Réglages illisibles : valeurs par défaut rétablies. L’ancien fichier est gardé ici :'],
+    ['en', 'settingsNotSaved', 'Settings not saved: trying again at the next change'],
   ] as const)('%s %s is %j', (lang, key, expected) => {
     expect(messagesFor(lang)[key]).toBe(expected);
   });
