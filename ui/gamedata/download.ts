@@ -1,3 +1,4 @@
+import { apiBaseUrl } from '../host/endpoints';
 import { buildCatalog, type EndpointLists } from './buildCatalog';
 import { isJsonInteger, isPlainObject, type Catalog } from './catalog';
 import { VeltraDbError, type FetchJson } from './request';
@@ -64,7 +65,7 @@ function readVersion(value: unknown, url: string): string {
   return value;
 }
 
-export async function fetchDataVersion(request: FetchJson, baseUrl: string = __API_BASE_URL__): Promise<string> {
+export async function fetchDataVersion(request: FetchJson, baseUrl: string = apiBaseUrl): Promise<string> {
   const url = versionUrl(baseUrl);
   return readVersion(await request(url), url);
 }
@@ -114,7 +115,7 @@ export async function downloadCatalog(
   onProgress: ProgressCallback,
   options: DownloadOptions = {},
 ): Promise<Catalog> {
-  const baseUrl = options.baseUrl ?? __API_BASE_URL__;
+  const baseUrl = options.baseUrl ?? apiBaseUrl;
   const now = options.now ?? (() => new Date());
 
   onProgress(0, 1);

@@ -5,6 +5,8 @@ export interface ShellBridge {
   startDrag(): void;
   /** The URL under which the `portrait` scheme answers, to be followed by a path. */
   readonly portraitUrlPrefix: string;
+  /** The endpoints the overlay runs with: the build's, or a development build's overrides. */
+  readonly endpoints?: Readonly<{ apiBaseUrl?: unknown }>;
   /**
    * The stored catalog as load_catalog answers it, from a read the shell started before the
    * page's scripts loaded; given once, then null.
