@@ -27,6 +27,12 @@ function releaseKey(): string {
   return readFileSync(join(folder, 'release.pub')).toString('base64');
 }
 
+/** A real `minisign -G -W` public key whose id starts with a zero byte: minisign writes the id in
+ * the comment without its leading zeros, so this .pub file's base64 text is 148 characters, not 152. */
+const keyWithShortComment = Buffer.from(
+  'untrusted comment: minisign public key 13091C35F2E594\nRWSU5fI1HAkTAEWGmUlJnEw28JXFfIP+bIgcYFFAlTA7k0jC5aaRPOil\n',
+).toString('base64');
+
 const releaseSettings: Record<string, string> = {
   apiBaseUrl: 'https://api.veltra.example/',
   lookRendererBase: 'https://look.veltra.example',
@@ -115,6 +121,10 @@ describe('the release preset accepts a full set of release settings', () => {
   test.each([
     { what: 'on the command line', args: () => definitions(releaseSettings) },
     {
+      what: 'with a key whose comment is shorter',
+      args: () => definitions({ ...releaseSettings, updaterPublicKey: keyWithShortComment }),
+    },
+    {
       what: 'as a settings document',
       args: () => {
         const document = join(scratchFolder(), 'release-settings.json');
@@ -127,7 +137,8 @@ describe('the release preset accepts a full set of release settings', () => {
 
     expect(ok, output).toBe(true);
     const config = readFileSync(join(binary, 'generated', 'pnj', 'build_config.hpp'), 'utf8');
-    for (const value of Object.values(releaseSettings)) expect(config).toContain(`"${value}"`);
+    const key = /-DPNJ_updaterPublicKey=(\S+)/.exec(args().join(' '))?.[1] ?? releaseSettings.updaterPublicKey;
+    for (const value of Object.values({ ...releaseSettings, updaterPublicKey: key })) expect(config).toContain(`"${value}"`);
     const compileCommands = readFileSync(join(binary, 'compile_commands.json'), 'utf8');
     expect(compileCommands).toContain('shell_linux.cpp');
     expect(compileCommands).not.toMatch(/PNJ_ALLOW_/);
@@ -136,4 +147,46 @@ describe('the release preset accepts a full set of release settings', () => {
     expect(ninja).toContain(`PNJ_PORTRAIT_CACHE_BASE=${releaseSettings.portraitCacheBase}`);
     expect(ninja).toContain(`page_assets ${join(binary, 'page')}\n`);
   }, 60_000);
+});
+
+/** The release configuration's own key rule, run as a script: the refusal's reason, or '' for a key. */
+function keyFault(text: string): string {
+  try {
+    execFileSync('cmake', [`-DPNJ_KEY_TEXT=${text}`, '-P', join(repoRoot, 'cmake', 'ReleaseKey.cmake')], { stdio: 'pipe' });
+    return '';
+  } catch (error) {
+    return /not a minisign public key: ([^\n]*)/.exec(String((error as { stderr: Buffer }).stderr))?.[1] ?? 'no reason given';
+  }
+}
+
+const base64 = (text: string) => Buffer.from(text).toString('base64');
+const keyFile = (comment: string, keyLine: string, ending = '\n') => base64(`untrusted comment: ${comment}${ending}${keyLine}${ending}`);
+const keyLine = 'RWSU5fI1HAkTAEWGmUlJnEw28JXFfIP+bIgcYFFAlTA7k0jC5aaRPOil';
+
+describe('the release key rule', () => {
+  test.each([
+    { what: 'a key made by minisign now', text: releaseSettings.updaterPublicKey },
+    { what: 'the development key', text: developmentSettings.updaterPublicKey },
+    { what: 'a key id written without its leading zeros (148 characters)', text: keyWithShortComment },
+    { what: 'a comment of its own', text: keyFile('release key of PNJ Veltra; 2026 «stable»', keyLine) },
+    { what: 'CRLF line endings', text: keyFile('minisign public key 13091C35F2E594', keyLine, '\r\n') },
+    { what: 'no final newline', text: base64(`untrusted comment: k\n${keyLine}`) },
+    { what: 'surrounding whitespace', text: ` ${keyWithShortComment}\n` },
+  ])('accepts $what', ({ text }) => {
+    expect(keyFault(text)).toBe('');
+  });
+
+  test.each([
+    { what: 'text that is not base64', text: 'not a key!', reason: 'its text is not base64' },
+    { what: 'base64 without its padding', text: developmentSettings.updaterPublicKey.replace(/=+$/, ''), reason: 'its text is not base64' },
+    { what: 'the key line alone', text: 'RWS+hhn/yaQ5V1qCaYvW0GDz7t7gxFS0xSxEboJGORsmGljHgCoXO56m', reason: 'it is not the two lines of a .pub file' },
+    { what: 'a secret key file', text: base64('untrusted comment: minisign encrypted secret key\nRWQAAEIyAAAAAAAAAAAAAAAA\n'), reason: 'its key line is not an Ed25519 minisign key' },
+    { what: 'a third line', text: base64(`untrusted comment: k\n${keyLine}\n\n`), reason: 'it is not the two lines of a .pub file' },
+    { what: 'another first line', text: base64(`trusted comment: k\n${keyLine}\n`), reason: 'it is not the two lines of a .pub file' },
+    { what: 'a key line cut short', text: keyFile('k', keyLine.slice(0, 52)), reason: 'its key line is not an Ed25519 minisign key' },
+    { what: 'another algorithm', text: keyFile('k', `RX${keyLine.slice(2)}`), reason: 'its key line is not an Ed25519 minisign key' },
+    { what: 'a NUL byte', text: base64(`untrusted comment: k\0\n${keyLine}\n`), reason: 'its text holds a NUL byte' },
+  ])('refuses $what', ({ text, reason }) => {
+    expect(keyFault(text)).toBe(reason);
+  });
 });
