@@ -1,3 +1,5 @@
+import { get as httpGet } from 'node:http';
+import { createGunzip } from 'node:zlib';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startSimulator, type Simulator } from './simulator';
 
@@ -27,6 +29,26 @@ beforeEach(async () => {
 const get = (path: string, init?: RequestInit) => fetch(`${sim.baseUrl}/${path}`, init);
 const getJson = async <T>(path: string): Promise<T> => (await (await get(path)).json()) as T;
 const bytesOf = async (response: Response) => new Uint8Array(await response.arrayBuffer());
+
+/** An answer as it crosses the wire, and decoded a piece at a time: its sizes and decoded end. */
+function wireAndDecoded(path: string) {
+  return new Promise<{ headers: Record<string, unknown>; wire: number; decoded: number; end: string }>((done, fail) => {
+    httpGet(`${sim.baseUrl}/${path}`, (response) => {
+      let wire = 0;
+      let decoded = 0;
+      let end = '';
+      response.on('data', (chunk: Buffer) => (wire += chunk.length));
+      response
+        .pipe(createGunzip())
+        .on('data', (chunk: Buffer) => {
+          decoded += chunk.length;
+          end = (end + chunk.toString()).slice(-64);
+        })
+        .on('end', () => done({ headers: response.headers, wire, decoded, end }))
+        .on('error', fail);
+    }).on('error', fail);
+  });
+}
 
 describe('game-data pages', () => {
   it('answers a page of NPCs with only the selected fields', async () => {
@@ -144,6 +166,28 @@ describe('staged faults', () => {
     const response = await get(NPC_PAGE);
     expect(response.status).toBe(200);
     expect(isWrong(response, await response.text())).toBe(true);
+  });
+
+  it('sends a gzip bomb: small on the wire, the normal answer after megabytes of spaces once decoded', async () => {
+    const padding = 32 * 1024 * 1024;
+    await sim.setFaults({ rules: [{ kind: 'gzipBomb', bytes: padding, pathPrefix: '/version' }] });
+    const answer = await wireAndDecoded('version');
+    expect(answer.headers['content-encoding']).toBe('gzip');
+    expect(answer.headers['content-length']).toBeUndefined();
+    expect(answer.decoded).toBe(padding + '"1.0.3"'.length);
+    expect(answer.end.trim()).toBe('"1.0.3"');
+    expect(answer.wire).toBeLessThan(padding / 500);
+    expect((await getJson<Page>(NPC_PAGE)).data).toHaveLength(50);
+  });
+
+  it('gives the first NPC of one page a name of the asked length, and the next page its own names', async () => {
+    await sim.setFaults({ rules: [{ kind: 'longName', bytes: 100_000, next: 1, pathPrefix: '/npcs' }] });
+    const touched = await getJson<Page>(NPC_PAGE);
+    const names = touched.data.map((record) => (record.name as Record<string, string>).fr.length);
+    expect(names[0]).toBe(100_000);
+    expect(Math.max(...names.slice(1))).toBeLessThan(100);
+    const again = await getJson<Page>(NPC_PAGE);
+    expect((again.data[0].name as Record<string, string>).fr.length).toBeLessThan(100);
   });
 
   it('announces totals past the page cap', async () => {

@@ -14,7 +14,9 @@ export type FaultKind =
   | 'oversizedChunked'
   | 'redirect'
   | 'slowBody'
-  | 'deepNesting';
+  | 'deepNesting'
+  | 'gzipBomb'
+  | 'longName';
 
 export interface FaultRule {
   kind: FaultKind;
@@ -34,6 +36,8 @@ export interface FaultRule {
   location?: string;
   /** Levels of the member a "deepNesting" adds (default 150000, about 300 KB). */
   depth?: number;
+  /** Decoded bytes of a "gzipBomb"'s padding (default 1 GiB), letters of a "longName" (default 50 000 000). */
+  bytes?: number;
 }
 
 export interface Faults {

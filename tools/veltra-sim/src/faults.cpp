@@ -7,7 +7,7 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 10> kKindNames = {{
+constexpr std::array<std::pair<std::string_view, FaultKind>, 12> kKindNames = {{
     {"status", FaultKind::Status},
     {"hang", FaultKind::Hang},
     {"truncate", FaultKind::Truncate},
@@ -18,6 +18,8 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 10> kKindNames = {{
     {"redirect", FaultKind::Redirect},
     {"slowBody", FaultKind::SlowBody},
     {"deepNesting", FaultKind::DeepNesting},
+    {"gzipBomb", FaultKind::GzipBomb},
+    {"longName", FaultKind::LongName},
 }};
 
 std::expected<std::int64_t, std::string> integerMember(const Json &object, const char *key, std::int64_t min,
@@ -63,6 +65,11 @@ std::expected<FaultRule, std::string> parseRule(const Json &json) {
       const auto n = integerMember(json, "depth", 1, 10'000'000);
       if (!n) return std::unexpected(n.error());
       rule.depth = static_cast<int>(*n);
+    } else if (key == "bytes") {
+      // Up to 16 GiB: past any cap a client could hold, still a bound on how long a bomb streams.
+      const auto n = integerMember(json, "bytes", 0, std::int64_t{1} << 34);
+      if (!n) return std::unexpected(n.error());
+      rule.bytes = *n;
     } else if (key == "pathPrefix") {
       if (!value.is_string()) return std::unexpected("pathPrefix must be a text");
       rule.pathPrefix = value.get<std::string>();
@@ -130,8 +137,8 @@ Json faultsToJson(const Faults &faults) {
   for (const auto &r : faults.rules) {
     const auto name = std::ranges::find(kKindNames, r.kind, &std::pair<std::string_view, FaultKind>::second)->first;
     Json rule{{"kind", name},         {"status", r.status}, {"ms", r.ms},
-              {"location", r.location}, {"depth", r.depth},   {"pathPrefix", r.pathPrefix},
-              {"npcIds", r.npcIds}};
+              {"location", r.location}, {"depth", r.depth},   {"bytes", addedBytes(r)},
+              {"pathPrefix", r.pathPrefix}, {"npcIds", r.npcIds}};
     rule["next"] = r.next ? Json(*r.next) : Json(nullptr);
     rule["rate"] = r.rate ? Json(*r.rate) : Json(nullptr);
     rules.push_back(std::move(rule));
@@ -153,6 +160,11 @@ std::optional<FaultRule> takeFault(std::vector<FaultRule> &rules, std::string_vi
     return rule;
   }
   return std::nullopt;
+}
+
+std::int64_t addedBytes(const FaultRule &rule) {
+  if (rule.bytes) return *rule.bytes;
+  return rule.kind == FaultKind::LongName ? kDefaultLongNameBytes : kDefaultBombBytes;
 }
 
 std::int64_t announcedTotal(const Faults &faults, std::string_view endpoint, std::int64_t trueTotal) {
@@ -178,6 +190,19 @@ std::string withDeepMember(std::string_view body, int depth) {
   nested += deep;
   nested += '}';
   return nested;
+}
+
+std::string withLongName(std::string_view body, std::int64_t length) {
+  auto page = Json::parse(body, nullptr, false);
+  if (page.is_discarded() || !page.is_object() || !page.contains("data") || !page["data"].is_array())
+    return std::string(body);
+  for (auto &record : page["data"]) {
+    if (!record.is_object() || !record.contains("name")) continue;
+    if (!record["name"].is_object()) record["name"] = Json::object();
+    record["name"]["fr"] = std::string(static_cast<std::size_t>(length), 'a');
+    return page.dump();
+  }
+  return std::string(body);
 }
 
 } // namespace sim

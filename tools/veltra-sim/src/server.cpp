@@ -1,5 +1,6 @@
 #include "server.hpp"
 
+#include "gzip_bomb.hpp"
 #include "paging.hpp"
 #include "portraits.hpp"
 #include "query.hpp"
@@ -129,6 +130,26 @@ void Simulator::serve(const httplib::Request &req, httplib::Response &res, const
   case FaultKind::DeepNesting: {
     const auto answer = produce(req, scenario.faults);
     setJson(res, answer.status, withDeepMember(answer.body, fault.depth));
+    return;
+  }
+  case FaultKind::GzipBomb: {
+    auto answer = produce(req, scenario.faults);
+    res.status = answer.status;
+    res.set_header("Content-Encoding", "gzip");
+    auto stream = std::make_shared<PaddedGzip>(static_cast<std::uint64_t>(addedBytes(fault)), std::move(answer.body));
+    // Meant for the API's JSON answers; not the bare "application/json", which the server
+    // library would compress a second time for a client that accepts gzip.
+    res.set_chunked_content_provider("application/json; charset=utf-8", [stream](std::size_t, httplib::DataSink &sink) {
+      const auto piece = stream->next();
+      if (!piece.empty() && !sink.write(piece.data(), piece.size())) return false;
+      if (stream->finished()) sink.done();
+      return true;
+    });
+    return;
+  }
+  case FaultKind::LongName: {
+    const auto answer = produce(req, scenario.faults);
+    setJson(res, answer.status, withLongName(answer.body, addedBytes(fault)));
     return;
   }
   case FaultKind::Oversized:

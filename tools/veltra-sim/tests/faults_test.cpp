@@ -44,6 +44,23 @@ TEST(ParseFaults, ReadsWhereARedirectPointsAndHowDeepANestingGoes) {
   EXPECT_EQ(shown[1]["depth"], 200000);
 }
 
+TEST(ParseFaults, ReadsTheSizeABombOrALongNameAddsWithEachKindsDefault) {
+  const auto f = parsed(R"({"rules":[{"kind":"gzipBomb","pathPrefix":"/version"},{"kind":"longName"},
+    {"kind":"gzipBomb","bytes":2048},{"kind":"longName","bytes":100000}]})");
+  ASSERT_EQ(f.rules.size(), 4u);
+  EXPECT_EQ(f.rules[0].kind, FaultKind::GzipBomb);
+  EXPECT_EQ(addedBytes(f.rules[0]), std::int64_t{1} << 30);
+  EXPECT_EQ(f.rules[1].kind, FaultKind::LongName);
+  EXPECT_EQ(addedBytes(f.rules[1]), 50'000'000);
+  EXPECT_EQ(addedBytes(f.rules[2]), 2048);
+  EXPECT_EQ(addedBytes(f.rules[3]), 100000);
+  const auto shown = faultsToJson(f)["rules"];
+  EXPECT_EQ(shown[0]["kind"], "gzipBomb");
+  EXPECT_EQ(shown[0]["bytes"], std::int64_t{1} << 30);
+  EXPECT_EQ(shown[3]["kind"], "longName");
+  EXPECT_EQ(shown[3]["bytes"], 100000);
+}
+
 TEST(ParseFaults, TurnsTheFailShorthandIntoAFirstStatusRule) {
   const auto f = parsed(R"({"rules":[{"kind":"html"}],"failStatus":500,"failNext":3,"failPathPrefix":"/npcs"})");
   ASSERT_EQ(f.rules.size(), 2u);
@@ -81,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseFaultsRejects,
                                            R"({"totals":{"npcs":-5}})", R"({"hugeTotals":1})",
                                            R"({"rules":[{"kind":"redirect","location":""}]})",
                                            R"({"rules":[{"kind":"redirect","location":"/a\r\nSet-Cookie: x"}]})",
-                                           R"({"rules":[{"kind":"deepNesting","depth":0}]})"));
+                                           R"({"rules":[{"kind":"deepNesting","depth":0}]})",
+                                           R"({"rules":[{"kind":"gzipBomb","bytes":-1}]})",
+                                           R"({"rules":[{"kind":"gzipBomb","bytes":17179869185}]})",
+                                           R"({"rules":[{"kind":"longName","bytes":"50MB"}]})"));
 
 TEST(TakeFault, UsesUpNextCountsExactly) {
   Rng rng(1);
@@ -191,6 +211,35 @@ INSTANTIATE_TEST_SUITE_P(
                       DeepMemberCase{"text", R"("1.0.3")", "[[[]]]"},
                       DeepMemberCase{"notJson", "<html>", "[[[]]]"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct LongNameCase {
+  const char *name;
+  std::string body;
+  std::string expected;
+};
+
+class LongName : public ::testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongName, GivesTheFirstNamedRecordALongFrenchNameAndLeavesTheRestAlone) {
+  EXPECT_EQ(withLongName(GetParam().body, 5), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, LongName,
+    ::testing::Values(
+        LongNameCase{"npcPage", R"({"total":2,"data":[{"id":1,"name":{"fr":"Otomaï","en":"Otomai"}},{"id":2,"name":{"fr":"Bob"}}]})",
+                     R"({"total":2,"data":[{"id":1,"name":{"fr":"aaaaa","en":"Otomai"}},{"id":2,"name":{"fr":"Bob"}}]})"},
+        LongNameCase{"firstRecordsUnnamed", R"({"total":3,"data":[7,{"id":1},{"id":2,"name":null}]})",
+                     R"({"total":3,"data":[7,{"id":1},{"id":2,"name":{"fr":"aaaaa"}}]})"},
+        LongNameCase{"hintPage", R"({"total":1,"data":[{"x":1,"y":2}]})", R"({"total":1,"data":[{"x":1,"y":2}]})"},
+        LongNameCase{"version", R"("1.0.3")", R"("1.0.3")"}, LongNameCase{"notJson", "<html>", "<html>"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LongName, DefaultIsANameOfMegabytes) {
+  const auto body = withLongName(R"({"total":1,"data":[{"id":1,"name":{}}]})", kDefaultLongNameBytes);
+  EXPECT_GT(body.size(), 50'000'000u);
+  EXPECT_EQ(Json::parse(body)["data"][0]["name"]["fr"].get<std::string>().size(), 50'000'000u);
+}
 
 TEST(DeepMember, DefaultDepthIsFarPastAnyStackButFarUnderAMebibyte) {
   const auto body = withDeepMember(R"({"version":"99.0.0"})", kDefaultNestingDepth);
