@@ -14,7 +14,7 @@ export const de: MessageTable = {
   offlineTitle: 'Verbindung erforderlich',
   offlineHint: 'Die NPC-Liste wird beim ersten Start heruntergeladen und bleibt danach offline verfügbar.',
   retry: 'Erneut versuchen',
-  veltraDbError: { timeout: 'VeltraDB antwortet nicht: Versuche es in ein paar Minuten erneut.', pages: 'VeltraDB meldet {pages} Datenseiten statt etwa 300: Laden abgebrochen.' },
+  veltraDbError: { timeout: 'VeltraDB antwortet nicht: Versuche es in ein paar Minuten erneut.', pages: 'VeltraDB meldet {pages} Datenseiten statt etwa 300: Laden abgebrochen.', unreadable: 'Die Antwort von VeltraDB ist unlesbar: Versuche es in ein paar Minuten erneut.' },
   settings: 'Einstellungen',
   settingsTitle: 'Einstellungen: Design, Zaap, Positionen, Profile',
   minimize: 'Minimieren',

@@ -14,7 +14,7 @@ export const en: MessageTable = {
   offlineTitle: 'Connection required',
   offlineHint: 'The NPC list downloads on the first launch, then stays available offline.',
   retry: 'Retry',
-  veltraDbError: { timeout: 'VeltraDB is not responding: try again in a few minutes.', pages: 'VeltraDB reports {pages} pages of data instead of about 300: loading stopped.' },
+  veltraDbError: { timeout: 'VeltraDB is not responding: try again in a few minutes.', pages: 'VeltraDB reports {pages} pages of data instead of about 300: loading stopped.', unreadable: 'VeltraDB’s answer cannot be read: try again in a few minutes.' },
   settings: 'Settings',
   settingsTitle: 'Settings: theme, zaap, positions, profiles',
   minimize: 'Minimize',

@@ -14,7 +14,7 @@ export const es: MessageTable = {
   offlineTitle: 'Conexión necesaria',
   offlineHint: 'La lista de PNJ se descarga en el primer inicio y después sigue disponible sin conexión.',
   retry: 'Reintentar',
-  veltraDbError: { timeout: 'VeltraDB no responde: vuelve a intentarlo en unos minutos.', pages: 'VeltraDB anuncia {pages} páginas de datos en lugar de unas 300: carga interrumpida.' },
+  veltraDbError: { timeout: 'VeltraDB no responde: vuelve a intentarlo en unos minutos.', pages: 'VeltraDB anuncia {pages} páginas de datos en lugar de unas 300: carga interrumpida.', unreadable: 'La respuesta de VeltraDB es ilegible: vuelve a intentarlo en unos minutos.' },
   settings: 'Ajustes',
   settingsTitle: 'Ajustes: tema, zaap, posiciones, perfiles',
   minimize: 'Minimizar',

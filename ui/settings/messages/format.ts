@@ -34,7 +34,7 @@ export function compileMessages(language: Language, table: MessageTable): Messag
     ...plain,
     ...withParameters,
     veltraDbError: (reason) =>
-      reason.kind === 'pages' ? fillTemplate(table.veltraDbError.pages, { pages: reason.pages }) : table.veltraDbError.timeout,
+      reason.kind === 'pages' ? fillTemplate(table.veltraDbError.pages, { pages: reason.pages }) : table.veltraDbError[reason.kind],
     profileSummary: ({ name, count }) =>
       fillTemplate(table.profileSummary[pluralForm(language, count)], { name, count }),
     origin: ({ position }) => fillTemplate(table.origin.template, { position: position === '' ? table.origin.unknown : position }),

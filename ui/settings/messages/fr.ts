@@ -14,7 +14,7 @@ export const fr: MessageTable = {
   offlineTitle: 'Connexion requise',
   offlineHint: 'La liste des PNJ se télécharge au premier lancement, puis reste disponible hors ligne.',
   retry: 'Réessayer',
-  veltraDbError: { timeout: 'VeltraDB ne répond pas : réessayez dans quelques minutes.', pages: 'VeltraDB annonce {pages} pages de données au lieu d’environ 300 : chargement interrompu.' },
+  veltraDbError: { timeout: 'VeltraDB ne répond pas : réessayez dans quelques minutes.', pages: 'VeltraDB annonce {pages} pages de données au lieu d’environ 300 : chargement interrompu.', unreadable: 'La réponse de VeltraDB est illisible : réessayez dans quelques minutes.' },
   settings: 'Réglages',
   settingsTitle: 'Réglages : thème, zaap, positions, profils',
   minimize: 'Réduire',

@@ -99,6 +99,10 @@ describe('messagesFor', () => {
     ['en', { kind: 'pages', pages: 1501 }, 'VeltraDB reports 1501 pages of data instead of about 300: loading stopped.'],
     ['de', { kind: 'pages', pages: 2000 }, 'VeltraDB meldet 2000 Datenseiten statt etwa 300: Laden abgebrochen.'],
     ['es', { kind: 'timeout' }, 'VeltraDB no responde: vuelve a intentarlo en unos minutos.'],
+    ['fr', { kind: 'unreadable' }, 'La réponse de VeltraDB est illisible : réessayez dans quelques minutes.'],
+    ['en', { kind: 'unreadable' }, 'VeltraDB’s answer cannot be read: try again in a few minutes.'],
+    ['de', { kind: 'unreadable' }, 'Die Antwort von VeltraDB ist unlesbar: Versuche es in ein paar Minuten erneut.'],
+    ['es', { kind: 'unreadable' }, 'La respuesta de VeltraDB es ilegible: vuelve a intentarlo en unos minutos.'],
   ] as const)('veltraDbError in %s chooses by failure kind', (lang, reason, expected) => {
     expect(messagesFor(lang).veltraDbError(reason)).toBe(expected);
   });

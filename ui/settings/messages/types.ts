@@ -26,7 +26,10 @@ export type ParametersOf<K extends ParameterKey> = Readonly<
 >;
 
 /** Why the game-data download stopped, as far as the loading screen tells it apart. */
-export type VeltraDbFailure = { readonly kind: 'timeout' } | { readonly kind: 'pages'; readonly pages: number };
+export type VeltraDbFailure =
+  | { readonly kind: 'timeout' }
+  | { readonly kind: 'pages'; readonly pages: number }
+  | { readonly kind: 'unreadable' };
 
 export interface MessageGroups {
   readonly actions: Readonly<Record<ActionKind, string>>;
@@ -39,7 +42,7 @@ export interface MessageGroups {
 /** One language's catalog as written: texts with {placeholders}, and the forms of the choosing entries. */
 export type MessageTable = Readonly<Record<PlainKey | ParameterKey, string>> &
   MessageGroups & {
-    readonly veltraDbError: { readonly timeout: string; readonly pages: string };
+    readonly veltraDbError: { readonly timeout: string; readonly pages: string; readonly unreadable: string };
     /** `one` for the singular form of the word for favourites, `other` for the plural. */
     readonly profileSummary: { readonly one: string; readonly other: string };
     /** `unknown` replaces an empty position. */
