@@ -1,4 +1,4 @@
-import { isJsonInteger, isPlainObject, normalizeZero } from './catalog';
+import { NAME_LANGUAGES, isJsonInteger, isPlainObject, normalizeZero } from './catalog';
 
 /**
  * The checks applied to each record the game-data API sends. A record that fails
@@ -47,11 +47,22 @@ export interface HintRecord {
   worldMapId: number;
 }
 
+/**
+ * The longest name kept, in UTF-16 units. The game's longest names are a few dozen characters;
+ * a name of megabytes is not one, and every search would fold it again.
+ */
+export const NAME_MAX_LENGTH = 512;
+
 const INVALID = Symbol('invalid');
 
 function namesField(value: unknown): ApiNames | typeof INVALID {
   if (value === undefined || value === null) return null;
-  return isPlainObject(value) ? value : INVALID;
+  if (!isPlainObject(value)) return INVALID;
+  for (const language of NAME_LANGUAGES) {
+    const text = value[language];
+    if (typeof text === 'string' && text.length > NAME_MAX_LENGTH) return INVALID;
+  }
+  return value;
 }
 
 function optionalInteger(value: unknown): number | null | typeof INVALID {

@@ -1,6 +1,13 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
-import { checkAreaRecord, checkHintRecord, checkNpcRecord, checkObjectiveRecord, checkSubAreaRecord } from './apiRecords';
+import {
+  NAME_MAX_LENGTH,
+  checkAreaRecord,
+  checkHintRecord,
+  checkNpcRecord,
+  checkObjectiveRecord,
+  checkSubAreaRecord,
+} from './apiRecords';
 import { buildCatalog, type EndpointLists } from './buildCatalog';
 import { isPlainObject, validateCatalog } from './catalog';
 import { edgeNumber, edgeText, edgeValue, nearRecord } from './testing/extremes';
@@ -160,6 +167,34 @@ describe('buildCatalog records that fail their check are dropped alone', () => {
     ['a map that is a number', { mapId: 5, parameters: { parameter0: 1 }, map: 3 }],
   ])('an objective with %s is dropped', (_, bad) => {
     expect(positionsOf([bad, objective(1, 6)])).toEqual([6]);
+  });
+});
+
+describe('buildCatalog names past the length bound', () => {
+  const long = 'a'.repeat(NAME_MAX_LENGTH + 1);
+  const longest = 'é'.repeat(NAME_MAX_LENGTH);
+
+  test.each<[string, 'kept' | 'dropped', Record<string, unknown>]>([
+    ['a French name one character too long', 'dropped', { fr: long }],
+    ['a Portuguese name too long beside short ones', 'dropped', { fr: 'Forgeron', pt: long }],
+    ['a name of exactly the bound', 'kept', { fr: longest, en: 'Smith' }],
+    ['a long text in a language that is not kept', 'kept', { fr: 'Forgeron', it: long }],
+    ['a long value that is not a text', 'kept', { fr: 'Forgeron', en: [long] }],
+  ])('with %s, the record is %s', (_, outcome, name) => {
+    const catalog = buildCatalog(
+      lists({
+        npcs: [{ id: 1, name }, npc(2)],
+        subAreas: [{ id: 1, areaId: 1, name }, { id: 2, areaId: 1 }],
+        areas: [{ id: 1, name }, { id: 2 }],
+      }),
+      'v',
+      NOW,
+    );
+    const ids = (records: { id: number }[]) => records.map((record) => record.id);
+    const expected = outcome === 'kept' ? [1, 2] : [2];
+    expect(ids(catalog.npcs).sort()).toEqual(expected);
+    expect(ids(catalog.subAreas)).toEqual(expected);
+    expect(ids(catalog.areas)).toEqual(expected);
   });
 });
 
