@@ -78,6 +78,20 @@ describe('startGameData without a usable stored catalog', () => {
     expect(host.saves).toHaveLength(1);
   });
 
+  test('a catalog that cannot be stored is downloaded once, tried once to store, and nothing more is asked', async () => {
+    const host = fakeHost(null, { saveFails: true });
+    const api = fakeApi({ version: 'v2', records: API_RECORDS });
+    const { started } = start(host, api);
+    await vi.runAllTimersAsync();
+    const { base, refresh } = await started;
+    expect(await refresh).toBeNull();
+    await vi.advanceTimersByTimeAsync(10 * 60_000);
+    expect(base.npcs.map((e) => e.npc.names.fr)).toEqual(['Nouveau']);
+    expect(api.requested.filter((url) => url === `${FAKE_BASE}version`)).toHaveLength(1);
+    expect(api.requested).toHaveLength(6);
+    expect(host.saves).toHaveLength(1);
+  });
+
   test.each<[string, FakeApiOptions, (error: unknown) => void]>([
     [
       'too many pages',

@@ -8,14 +8,26 @@ import {
 } from 'react-aria-components';
 import { NoticeQueue, type NoticeRequest } from './noticeQueue';
 import { CrossIcon } from '../icons';
+import './notices.css';
 
 const NoticeContext = createContext<NoticeQueue | null>(null);
 
-/** Shows a notice; inside the notice layer only. */
-export function useNotices(): (request: NoticeRequest) => void {
+function useNoticeQueue(): NoticeQueue {
   const queue = useContext(NoticeContext);
   if (!queue) throw new Error('useNotices outside the notice layer');
+  return queue;
+}
+
+/** Shows a notice; inside the notice layer only. */
+export function useNotices(): (request: NoticeRequest) => void {
+  const queue = useNoticeQueue();
   return useMemo(() => (request: NoticeRequest) => queue.show(request), [queue]);
+}
+
+/** Takes away the notice with this unique id, if one is shown; inside the notice layer only. */
+export function useNoticeDismiss(): (uniqueId: string) => void {
+  const queue = useNoticeQueue();
+  return useMemo(() => (uniqueId: string) => queue.dismiss(uniqueId), [queue]);
 }
 
 /** The notice layer: the kit's toast region, fed by our own queue. */

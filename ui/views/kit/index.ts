@@ -1,3 +1,3 @@
 export { Tip, AnchoredTip } from './Tip';
-export { NoticeLayer, useNotices } from './Notices';
+export { NoticeLayer, useNoticeDismiss, useNotices } from './Notices';
 export type { NoticeRequest } from './noticeQueue';

@@ -10,6 +10,7 @@ import { Launcher } from '../launcher/Launcher';
 import { useUi } from './controller';
 import { ItemsProvider } from './items';
 import { OverlayProvider } from './OverlayProvider';
+import { DamagedSettingsNotice, UnsavedSettingsNotice } from './StoredDataNotices';
 
 // The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
 // fetched soon after the launcher shows, before anyone opens the sheet. A lazy component starts its
@@ -34,21 +35,28 @@ interface MainViewProps {
 /** The main view: store, items, theme, notices, controller, launcher and the sheet above it. */
 export function MainView({ startup, base, wholeNow }: MainViewProps) {
   return (
-    <StoreProvider initial={startup.settings} systemLanguage={startup.systemLanguage} host={host}>
+    <StoreProvider
+      initial={startup.settings}
+      systemLanguage={startup.systemLanguage}
+      host={host}
+      savedAtStart={startup.savedAtStart}
+    >
       <ItemsProvider base={base} wholeNow={wholeNow}>
-        <ThemedMainView />
+        <ThemedMainView damaged={startup.damaged} />
       </ItemsProvider>
     </StoreProvider>
   );
 }
 
-function ThemedMainView() {
+function ThemedMainView({ damaged }: { damaged: readonly string[] }) {
   const { settings } = useStore();
   const flush = useFlush();
   return (
     <ThemeContainer theme={settings.theme} header={settings.header}>
       <CloseGuardContext.Provider value={flush}>
         <NoticeLayer>
+          <DamagedSettingsNotice damaged={damaged} />
+          <UnsavedSettingsNotice />
           <OverlayProvider>
             <Launcher />
             <SheetOnceLoaded />

@@ -1,0 +1,58 @@
+import { useEffect, useRef } from 'react';
+import { useI18n } from '../../settings/i18n';
+import { useSaveStatus } from '../../settings/store';
+import { useNoticeDismiss, useNotices } from '../kit/Notices';
+
+export const DAMAGED_NOTICE_ID = 'damaged';
+export const UNSAVED_NOTICE_ID = 'unsaved';
+
+/** The texts of the moment, for notices whose text is fixed when they are shown. */
+function useCurrentTexts() {
+  const { t } = useI18n();
+  const texts = useRef(t);
+  texts.current = t;
+  return texts;
+}
+
+/**
+ * Tells, as the main view starts, that stored settings could not be read and where each
+ * unreadable file was set aside; stays until dismissed. Raised here, not at page start, so a
+ * loading screen before it cannot lose it.
+ */
+export function DamagedSettingsNotice({ damaged }: { damaged: readonly string[] }) {
+  const show = useNotices();
+  const texts = useCurrentTexts();
+  useEffect(() => {
+    if (damaged.length === 0) return;
+    const body = (
+      <>
+        {texts.current.settingsDamaged}
+        {damaged.map((path, index) => (
+          <span key={index} className="notice__path">
+            {path}
+          </span>
+        ))}
+      </>
+    );
+    show({ uniqueId: DAMAGED_NOTICE_ID, body, timeoutMs: null });
+  }, [damaged, show, texts]);
+  return null;
+}
+
+/**
+ * Tells once per run of failed saves that changes are not stored, and takes the notice away once
+ * a save goes through; a failing disk is not told again at every change.
+ */
+export function UnsavedSettingsNotice() {
+  const { failedRuns, failing } = useSaveStatus();
+  const show = useNotices();
+  const dismiss = useNoticeDismiss();
+  const texts = useCurrentTexts();
+  useEffect(() => {
+    if (failedRuns > 0) show({ uniqueId: UNSAVED_NOTICE_ID, body: texts.current.settingsNotSaved, timeoutMs: null });
+  }, [failedRuns, show, texts]);
+  useEffect(() => {
+    if (!failing) dismiss(UNSAVED_NOTICE_ID);
+  }, [failing, dismiss]);
+  return null;
+}
