@@ -80,6 +80,19 @@ describe('loading screen', () => {
     );
   });
 
+  test.each([
+    ['a gzip bomb on the version (1 GiB once decoded)', { kind: 'gzipBomb', pathPrefix: '/version' }],
+    ['an HTML page with status 200 for every request', { kind: 'html' }],
+  ] as const)('%s shows the "unreadable" hint, not the time-out or the offline one', async (_, rule) => {
+    simulator = await connectSimulator(stage, { faults: { rules: [rule] } });
+    session = await openBrowser(stage);
+    await session.page.goto(stage.server.url);
+    await expect.poll(() => hint(session!).textContent(), { timeout: 30_000 }).toBe(
+      'La réponse de VeltraDB est illisible : réessayez dans quelques minutes.',
+    );
+    expect(await title(session).textContent()).toBe('Connexion requise');
+  });
+
   test('the stored theme, header style and language already show on the loading screen', async () => {
     session = await openBrowser(stage);
     await storeSettings(session.page, stage, { theme: 'morvhal', header: 'block', language: 'de' });

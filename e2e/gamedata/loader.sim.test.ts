@@ -1,6 +1,8 @@
 import { describe, expect, test } from 'vitest';
+import type { FaultRule } from '../../tools/veltra-sim/simulator';
 import { validateCatalog } from '../../ui/gamedata/catalog';
-import { fetchJson, readStoredCatalog, startGameData, veltraDbReasonOf } from '../../ui/gamedata/loader';
+import { downloadCatalog, fetchJson, readStoredCatalog, startGameData, veltraDbReasonOf } from '../../ui/gamedata/loader';
+import { NAME_MAX_LENGTH } from '../../ui/gamedata/apiRecords';
 import { fakeHost } from '../../ui/gamedata/testing/fixtures';
 import { simulatedApiForFile } from '../../ui/gamedata/testing/simulatedApi';
 
@@ -99,6 +101,49 @@ describe('game data against the simulator', () => {
       const reason = veltraDbReasonOf(failure);
       expect(reason?.kind).toBe('pages');
       expect(reason?.kind === 'pages' && reason.pages).toBeGreaterThan(1500);
+    } finally {
+      await api().simulator.setFaults({});
+    }
+  });
+
+  test('the size caps leave the whole real data set: the same catalog as a download without them', async () => {
+    const now = () => new Date(0);
+    const capped = await downloadCatalog(fetchJson, () => undefined, { baseUrl: api().apiBase, now });
+    const uncapped = await downloadCatalog((url) => fetchJson(url, { maxBytes: Number.POSITIVE_INFINITY }), () => undefined, {
+      baseUrl: api().apiBase,
+      now,
+    });
+    expect(capped.npcs.length).toBeGreaterThan(3000);
+    expect(capped).toEqual(uncapped);
+  });
+
+  test.each<[string, FaultRule]>([
+    ['a gzip bomb on the version', { kind: 'gzipBomb', pathPrefix: '/version' }],
+    ['an HTML page with status 200 for a page of areas', { kind: 'html', pathPrefix: '/areas' }],
+    ['a name of 50 MB in a page of NPCs', { kind: 'longName', pathPrefix: '/npcs' }],
+  ])('%s fails a first start as unreadable, storing nothing', async (_, rule) => {
+    await api().simulator.setFaults({ rules: [rule] });
+    try {
+      const host = fakeHost(null);
+      const failure = await startGameData(host, fetchJson, () => undefined, { baseUrl: api().apiBase }).then(
+        () => null,
+        (error: unknown) => error,
+      );
+      expect(veltraDbReasonOf(failure)).toEqual({ kind: 'unreadable' });
+      expect(host.saves).toEqual([]);
+    } finally {
+      await api().simulator.setFaults({});
+    }
+  });
+
+  test('a name past the length bound drops only its NPC', async () => {
+    const baseUrl = api().apiBase;
+    const whole = await downloadCatalog(fetchJson, () => undefined, { baseUrl });
+    const firstNpc = ((await fetchJson(`${baseUrl}npcs?$select[]=id&$sort[id]=1&$limit=1`)) as { data: { id: number }[] }).data[0].id;
+    try {
+      await api().simulator.setFaults({ rules: [{ kind: 'longName', bytes: NAME_MAX_LENGTH + 1, next: 1, pathPrefix: '/npcs' }] });
+      const catalog = await downloadCatalog(fetchJson, () => undefined, { baseUrl });
+      expect(catalog.npcs.map((npc) => npc.id)).toEqual(whole.npcs.map((npc) => npc.id).filter((id) => id !== firstNpc));
     } finally {
       await api().simulator.setFaults({});
     }
