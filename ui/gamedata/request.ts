@@ -54,7 +54,7 @@ export class UnreadableAnswerError extends Error {
   override readonly name = 'UnreadableAnswerError';
 }
 
-export type CappedText = { ok: true; text: string } | { ok: false; bytes: number };
+export type CappedText = { ok: true; text: string } | { ok: false };
 
 /**
  * The body as text, unless it is larger than `maxBytes`: then the read stops there and the rest
@@ -65,7 +65,7 @@ export async function readCappedText(response: Response, maxBytes: number): Prom
   const announced = Number(response.headers.get('Content-Length') ?? Number.NaN);
   if (announced > maxBytes) {
     response.body?.cancel().catch(() => undefined);
-    return { ok: false, bytes: announced };
+    return { ok: false };
   }
   if (response.body === null) return { ok: true, text: '' };
   const reader = response.body.getReader();
@@ -78,7 +78,7 @@ export async function readCappedText(response: Response, maxBytes: number): Prom
     bytes += value.byteLength;
     if (bytes > maxBytes) {
       reader.cancel().catch(() => undefined);
-      return { ok: false, bytes };
+      return { ok: false };
     }
     text += decoder.decode(value, { stream: true });
   }
