@@ -164,3 +164,51 @@ describe('start-up of the real shell', () => {
     expect(running.output()).toMatch(/^error while running PNJ Veltra: .+/m);
   });
 });
+
+describe('the game-data API address given at run time (development builds)', () => {
+  // A server of another origin, and what the probe page's policy mode could load from it.
+  async function policyWith(apiBaseUrl: (origin: string) => string) {
+    const requests: string[] = [];
+    const foreign = createServer((request, response) => {
+      requests.push(request.url ?? '');
+      response.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'text/plain' });
+      response.end('/* foreign */');
+    });
+    await new Promise<void>((listening) => foreign.listen(0, '127.0.0.1', listening));
+    const origin = `http://127.0.0.1:${(foreign.address() as AddressInfo).port}`;
+    try {
+      const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
+      mkdirSync(config, { recursive: true });
+      writeFileSync(join(config, 'settings.json'), JSON.stringify({ probe: 'policy', foreign: origin }));
+      running = launch(desktop, 'pnj-bridge-probe', { PNJ_API_BASE_URL: apiBaseUrl(origin) });
+      const report = JSON.parse(
+        await eventually(async () => {
+          const value = await clipboard(desktop);
+          return value.includes('"probe":"policy"') ? value : undefined;
+        }, 30_000, 'the policy report on the clipboard'),
+      );
+      const { frame: _frame, ...loads } = report.outcomes;
+      return { loads, requests, output: running.output() };
+    } finally {
+      await new Promise((closed) => foreign.close(closed));
+    }
+  }
+
+  it('admits its origin for the page\'s requests and for nothing else', async () => {
+    const { loads, requests, output } = await policyWith((origin) => `${origin}/api/`);
+    expect(loads).toEqual({ image: 'blocked', script: 'blocked', stylesheet: 'blocked', fetch: 'loaded' });
+    expect(requests).toEqual(['/fetch']);
+    expect(output).not.toContain('PNJ_API_BASE_URL is ignored');
+  });
+
+  it.each([
+    ['a second directive', (origin: string) => `${origin}/; script-src ${origin}`],
+    ['a line break', (origin: string) => `${origin}/\nX-Injected: 1/`],
+    ['a quoted keyword', (origin: string) => `${origin}/'unsafe-eval'/`],
+  ])('refuses a value with %s, says so on stderr and keeps the build\'s address', async (_case, hostile) => {
+    const { loads, requests, output } = await policyWith(hostile);
+    expect(loads).toEqual({ image: 'blocked', script: 'blocked', stylesheet: 'blocked', fetch: 'blocked' });
+    expect(requests).toEqual([]);
+    expect(output).toMatch(/PNJ_API_BASE_URL is ignored because .+; the build's http:\/\/127\.0\.0\.1:\d+\/ is used/);
+  });
+});

@@ -39,6 +39,22 @@ std::string endpoint([[maybe_unused]] const char* variable, std::string built) {
     return built;
 }
 
+// The game-data API's base URL: the build's or, in development builds, a valid override. Its
+// origin goes into the page's security policy and the URL into the page, so a value that is
+// not one clean base URL is refused and the build's used.
+std::string api_base_url() {
+    std::string built(build_config::api_base_url);
+#if PNJ_ALLOW_ENDPOINT_OVERRIDES
+    const char* value = std::getenv("PNJ_API_BASE_URL");
+    if (!value || !*value) return built;
+    auto checked = checked_api_base_url(value);
+    if (checked) return std::move(*checked);
+    std::cerr << build_config::product_name << ": PNJ_API_BASE_URL is ignored because " << checked.error()
+              << "; the build's " << built << " is used" << std::endl;
+#endif
+    return built;
+}
+
 // Development builds let benchmarks time the page from inside with a script of their own;
 // release builds are configured without this and run only the page they carry.
 std::expected<std::string, std::string> page_probe_script() {
@@ -110,14 +126,16 @@ int run(const std::vector<std::string>& args) {
     const auto cache_folder = storage::cache_folder();
     const auto cache = cache_folder ? std::optional(*cache_folder) : std::nullopt;
     auto portrait_config = portraits::default_portrait_config(cache);
-    portrait_config.api_base_url = endpoint("PNJ_API_BASE_URL", portrait_config.api_base_url);
+    const auto game_data_api = api_base_url();
+    portrait_config.api_base_url = game_data_api;
     portrait_config.look_renderer_base = endpoint("PNJ_LOOK_RENDERER_BASE", portrait_config.look_renderer_base);
     portrait_config.portrait_cache_base = endpoint("PNJ_PORTRAIT_CACHE_BASE", portrait_config.portrait_cache_base);
     portraits::PortraitService portraits(std::move(portrait_config));
 
     platform::ShellConfig config;
     config.window = main_window_config();
-    config.content_security_policy = content_security_policy(build_config::api_base_url);
+    config.content_security_policy = content_security_policy(game_data_api);
+    config.page_endpoints_json = page_endpoints_json(game_data_api);
     config.assets = serve_page_asset;
     config.on_command = [&services](platform::CommandCall call) {
         const std::string name = call.command;

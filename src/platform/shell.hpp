@@ -57,6 +57,9 @@ using SchemeHandler = std::function<void(std::string path, std::function<void(Sc
 struct ShellConfig {
     WindowConfig window;
     std::string content_security_policy;
+    // The page's endpoints as one JSON object, escaped to stand inside a script; the bridge
+    // hands it to the page, frozen, as its `endpoints`.
+    std::string page_endpoints_json = "{}";
     // Serves the page's assets: given a path such as "/index.html".
     std::function<std::expected<SchemeResponse, int>(std::string_view path)> assets;
     std::function<void(CommandCall)> on_command;

@@ -8,6 +8,10 @@
   const listeners = new Map();
   let nextListener = 1;
 
+  // The endpoints the page talks to, put in their place here by the shell: the build's, or in a
+  // development build the overrides it was started with.
+  const endpoints = Object.freeze(/* page endpoints */ {});
+
   const toMessage = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
 
   // The stored catalog, the largest read of the start, travels while the page's scripts load.
@@ -38,6 +42,7 @@
       if (drag) drag.postMessage('');
     },
     portraitUrlPrefix: 'portrait://localhost/',
+    endpoints,
     takeStoredCatalog() {
       const read = storedCatalog;
       storedCatalog = null;

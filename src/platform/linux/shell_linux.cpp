@@ -65,6 +65,15 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse answe
     g_object_unref(stream);
 }
 
+// The bridge script with the page's endpoints in the place it keeps for them.
+std::expected<std::string, std::string> bridge_with_endpoints(std::string script, std::string_view endpoints_json) {
+    constexpr std::string_view place = "/* page endpoints */ {}";
+    const auto at = script.find(place);
+    if (at == std::string::npos) return std::unexpected("the command bridge script has no place for the page's endpoints");
+    script.replace(at, place.size(), endpoints_json);
+    return script;
+}
+
 struct SchemeBinding {
     SchemeHandler handler;
 };
@@ -106,6 +115,8 @@ public:
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         auto bridge = assets::find(assets::shell_scripts(), "/bridge.js");
         if (!bridge) return std::unexpected("the command bridge script is missing");
+        auto bridge_source = bridge_with_endpoints(std::move(bridge->body), config_.page_endpoints_json);
+        if (!bridge_source) return std::unexpected(bridge_source.error());
         const char* allowed[] = {"app://localhost/*", nullptr};
         if (!config_.probe_script.empty()) {
             WebKitUserScript* probe = webkit_user_script_new(config_.probe_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -113,7 +124,7 @@ public:
             webkit_user_content_manager_add_script(content, probe);
             webkit_user_script_unref(probe);
         }
-        WebKitUserScript* script = webkit_user_script_new(bridge->body.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WebKitUserScript* script = webkit_user_script_new(bridge_source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
