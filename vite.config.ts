@@ -2,7 +2,10 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import endpoints from './config/endpoints.json' with { type: 'json' };
 
-// The page's share of the build settings; config/endpoints.json is the one source.
+// The page's share of the build settings; config/endpoints.json is the one source, and a release
+// build passes its own addresses through the environment (cmake/ReleasePage.cmake). Inside the
+// overlay the page asks the API the shell names (ui/host/endpoints.ts), so these two serve a
+// plain browser and stand in for a shell that names none.
 export default defineConfig({
   root: 'ui',
   base: './',

@@ -1,11 +1,14 @@
 // `make run`'s simulator handling: a port held by another program stops the run with a clear
-// message, and the simulator binds where an earlier server's connections still linger.
+// message, the simulator binds where an earlier server's connections still linger, and on
+// another port the overlay's page follows the simulator there.
 import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { connect, createServer, type AddressInfo, type Server, type Socket } from 'node:net';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
-import { buildDir, repoRoot } from '../native/support/desktop';
+import { buildDir, eventually, repoRoot } from '../native/support/desktop';
 
 const run = promisify(execFile);
 const servers: Server[] = [];
@@ -105,4 +108,59 @@ describe('the simulator binding its port', () => {
     expect(second.listening).toBe(false);
     expect(second.output).toContain(`cannot listen on 127.0.0.1:${port}`);
   });
+});
+
+describe('make run on another port', () => {
+  it('starts the simulator on PNJ_SIM_PORT, the page downloads from it and shows the launcher, and a stop ends it all', async () => {
+    const port = await listen(() => undefined);
+    await closeServer(servers.pop()!);
+    const home = mkdtempSync(join(tmpdir(), 'pnj-run-'));
+    const runtime = join(home, 'run');
+    mkdirSync(runtime, { mode: 0o700 });
+    // Says once the launcher is drawn, with the address the shell handed the page.
+    const probe = join(home, 'launcher-probe.js');
+    writeFileSync(
+      probe,
+      `const launcherWatch = setInterval(() => {
+  if (!document.querySelector('.launcher')) return;
+  clearInterval(launcherWatch);
+  console.log('pnj-probe launcher ' + String(window.__PNJ_BRIDGE__ && window.__PNJ_BRIDGE__.endpoints && window.__PNJ_BRIDGE__.endpoints.apiBaseUrl));
+}, 100);`,
+    );
+    const script = spawn('scripts/run-overlay.sh', [], {
+      cwd: repoRoot,
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: {
+        ...process.env,
+        DISPLAY: '',
+        PNJ_SIM_PORT: String(port),
+        PNJ_KEEP_RUNNING: '1',
+        PNJ_SCREENSHOT_DELAY: '1',
+        PNJ_WEBVIEW_CONSOLE: '1',
+        PNJ_WEBVIEW_PROBE: probe,
+        HOME: home,
+        XDG_CONFIG_HOME: join(home, 'config'),
+        XDG_CACHE_HOME: join(home, 'cache'),
+        XDG_DATA_HOME: join(home, 'data'),
+        XDG_RUNTIME_DIR: runtime,
+      },
+    });
+    let output = '';
+    script.stdout.on('data', (chunk) => (output += chunk));
+    script.stderr.on('data', (chunk) => (output += chunk));
+    const ended = new Promise((done) => script.on('exit', done));
+    try {
+      await eventually(async () => output.includes('pnj-probe launcher') || script.exitCode !== null, 120_000, 'the launcher');
+      expect(output).toContain(`simulator: http://127.0.0.1:${port}`);
+      expect(output).toContain(`pnj-probe launcher http://127.0.0.1:${port}/`);
+      const stats = (await (await fetch(`http://127.0.0.1:${port}/__admin/stats`)).json()) as { byKind: Record<string, number> };
+      for (const endpoint of ['version', 'npcs', 'hints']) expect(stats.byKind[endpoint], `requests for ${endpoint}`).toBeGreaterThan(0);
+    } finally {
+      script.kill('SIGTERM');
+      await ended;
+      rmSync(home, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
+    }
+    // The simulator it started went with it.
+    await eventually(async () => !(await isSimulator(port)), 10_000, 'the simulator to stop');
+  }, 180_000);
 });
