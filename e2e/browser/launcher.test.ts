@@ -124,6 +124,32 @@ describe('launcher', () => {
     await expect.poll(() => page().getByRole('dialog', { name: 'Profils' }).count()).toBe(0);
   });
 
+  test('a copied tile held at the height of its flash passes the accessibility check', async () => {
+    await search('a');
+    await field().press('Shift+Enter');
+    const name = page().locator('.ptile.is-flashing .ptile__name');
+    await name.waitFor();
+    // Where a check that starts within half a second of a copy finds it, depending on the machine's pace.
+    // Started again here, as the flash may already be over on a slow machine.
+    const held = await name.evaluate((element) => {
+      const tile = element.closest<HTMLElement>('.ptile')!;
+      tile.classList.remove('is-flashing');
+      void tile.offsetWidth;
+      tile.classList.add('is-flashing');
+      const animations = element.getAnimations();
+      for (const animation of animations) {
+        const effect = animation.effect as KeyframeEffect;
+        const height = effect.getKeyframes().find((frame) => frame.computedOffset > 0 && frame.computedOffset < 1);
+        animation.pause();
+        animation.currentTime = (height?.computedOffset ?? 0) * Number(effect.getComputedTiming().duration);
+      }
+      return animations.length;
+    });
+    expect(held).toBe(1);
+    expect(await axeViolations(page())).toEqual([]);
+    await name.evaluate((element) => element.getAnimations().forEach((animation) => animation.finish()));
+  });
+
   test('a new profile from the switcher is named "Profil 2", opens for renaming and becomes active', async () => {
     await page().getByRole('button', { name: /^Profil .* : \d+ favori/ }).click();
     await page().getByRole('button', { name: 'Nouveau' }).click();

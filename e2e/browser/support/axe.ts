@@ -9,16 +9,22 @@ let source: Promise<string> | null = null;
 export interface AxeViolation {
   id: string;
   impact: string | null;
-  targets: string[];
+  /** Each failing element with axe's account of it (for contrast: the colours it found and the ratio). */
+  nodes: { target: string; summary: string }[];
 }
 
 export async function axeViolations(page: Page): Promise<AxeViolation[]> {
   source ??= readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
   await page.addScriptTag({ content: await source });
   return page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(context: Document): Promise<{ violations: { id: string; impact: string | null; nodes: { target: string[] }[] }[] }> } }).axe;
+    type Node = { target: string[]; failureSummary?: string };
+    const axe = (window as unknown as { axe: { run(context: Document): Promise<{ violations: { id: string; impact: string | null; nodes: Node[] }[] }> } }).axe;
     const result = await axe.run(document);
-    return result.violations.map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n) => n.target.join(' ')) }));
+    return result.violations.map((v) => ({
+      id: v.id,
+      impact: v.impact,
+      nodes: v.nodes.map((n) => ({ target: n.target.join(' '), summary: n.failureSummary ?? '' })),
+    }));
   });
 }
 
