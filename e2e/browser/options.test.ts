@@ -1,5 +1,6 @@
 import { mkdir } from 'node:fs/promises';
 import { resolve } from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
 import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { axeViolations } from './support/axe';
@@ -185,5 +186,211 @@ describe('every menu passes the accessibility check', () => {
     await page().keyboard.press('Escape');
     await page().keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
+  });
+});
+
+/** An open menu's frame and the part its entries scroll in, in window coordinates. */
+interface MenuGeometry {
+  frame: Box;
+  entries: Box;
+}
+interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Every open menu, the item menu first. */
+function openMenus(on: Page): Promise<MenuGeometry[]> {
+  return on.evaluate(() => {
+    const boxOf = (element: Element) => {
+      const { left, top, right, bottom } = element.getBoundingClientRect();
+      return { left, top, right, bottom };
+    };
+    return [...document.querySelectorAll('[role="menu"]')].map((menu) => ({
+      frame: boxOf(menu.closest('.menu-popover') ?? menu),
+      entries: boxOf(menu),
+    }));
+  });
+}
+
+const within = (inner: Box, outer: Box) =>
+  inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+const windowBox = (viewport: { width: number; height: number }): Box => ({ left: 0, top: 0, right: viewport.width, bottom: viewport.height });
+const overlaps = (a: Box, b: Box) => a.left < b.right - 0.5 && b.left < a.right - 0.5;
+
+/**
+ * Where the focused entry stands: its text, whether it is wholly in view in its menu's scrolling
+ * part, and whether that menu's frame is inside the window; null when no entry has the focus.
+ */
+function focusedEntry(on: Page): Promise<{ text: string; inView: boolean; menuInWindow: boolean } | null> {
+  return on.evaluate(() => {
+    const entry = document.activeElement;
+    const menu = entry?.closest('[role="menu"]');
+    if (!entry || !menu || !entry.getAttribute('role')?.startsWith('menuitem')) return null;
+    const box = entry.getBoundingClientRect();
+    const scroller = menu.getBoundingClientRect();
+    const frame = (menu.closest('.menu-popover') ?? menu).getBoundingClientRect();
+    return {
+      text: entry.textContent ?? '',
+      inView: box.top >= scroller.top - 0.5 && box.bottom <= scroller.bottom + 0.5,
+      menuInWindow: frame.left >= 0 && frame.top >= 0 && frame.right <= innerWidth && frame.bottom <= innerHeight,
+    };
+  });
+}
+
+describe('menus of an NPC with six places, in the windows players use', () => {
+  // Mélusine (1034) of the simulator's own data: six places, so five "Autre position" entries and a 300-pixel menu.
+  const MELUSINE = { id: 1034, name: 'Mélusine' };
+  // Nine NPCs with places of the same data, for a row of favourites reaching the window's right side.
+  const ROW_OF_NINE = [1034, 5152, 2514, 311, 2744, 4494, 329, 3765, 5402];
+  const simulated = overlayForFile();
+  const on = () => simulated().session.page;
+  const firstMenu = () => on().getByRole('menu').first();
+  const submenu = () => on().getByRole('menu').nth(1);
+  const favourites = () => on().locator('#launcher-tiles [role="option"]');
+  const shoot = async (name: string) => {
+    const folder = resolve(repoRoot, 'build', 'screenshots');
+    await mkdir(folder, { recursive: true });
+    await on().screenshot({ path: resolve(folder, `menu-${name}.png`) });
+  };
+
+  async function startIn(language: string, viewport: { width: number; height: number }, favorites: number[] = []) {
+    await on().setViewportSize(viewport);
+    await storeSettings(on(), simulated().stage, { language, profiles: [{ id: 'p1', name: 'Principal', favorites }], profile: 'p1' });
+    await openLauncher(on(), simulated().stage);
+  }
+
+  async function showMelusine(viewport: { width: number; height: number }) {
+    await on().setViewportSize(viewport);
+    const field = on().locator('.launcher input');
+    await field.fill(`${MELUSINE.name} ${MELUSINE.id}`);
+    const tile = favourites().first();
+    await expect.poll(() => tile.locator('.ptile__name').textContent()).toBe(MELUSINE.name);
+    return { field, tile };
+  }
+
+  async function closeMenus() {
+    while ((await on().getByRole('menu').count()) > 0) await on().keyboard.press('Escape');
+  }
+
+  afterEach(closeMenus);
+
+  test.each([
+    ['300 × 220 (the default)', { width: 300, height: 220 }],
+    ['200 × 150 (the smallest)', { width: 200, height: 150 }],
+  ])('at %s a right click opens the menu and its zaap submenu inside the window', async (_size, viewport) => {
+    const { tile } = await showMelusine(viewport);
+    const box = (await tile.boundingBox())!;
+    // Near the tile's right edge, so the menu hanging right of the pointer has the least room.
+    await on().mouse.click(box.x + box.width - 3, box.y + box.height / 2, { button: 'right' });
+    await firstMenu().waitFor();
+    const [menu] = await openMenus(on());
+    expect(within(menu.frame, windowBox(viewport)), JSON.stringify(menu.frame)).toBe(true);
+
+    await firstMenu().getByRole('menuitem', { name: /Changer de zaap/ }).hover();
+    await submenu().waitFor();
+    await expect.poll(async () => (await openMenus(on())).length).toBe(2);
+    const [, zaaps] = await openMenus(on());
+    expect(within(zaaps.frame, windowBox(viewport)), JSON.stringify(zaaps.frame)).toBe(true);
+    expect(await axeViolations(on())).toEqual([]);
+    await shoot(`zaaps-${viewport.width}x${viewport.height}`);
+  });
+
+  test.each([
+    ['300 × 220', { width: 300, height: 220 }],
+    ['200 × 150', { width: 200, height: 150 }],
+  ])('at %s the arrow keys walk every entry of both menus with the focused one in view', async (_size, viewport) => {
+    const { field } = await showMelusine(viewport);
+    await field.press('Shift+F10');
+    await firstMenu().waitFor();
+    // Each press is followed by the frame that scrolls the entry into view before the entry is looked at.
+    const walk = async (steps: number, last: RegExp) => {
+      const visited: string[] = [];
+      for (let step = 0; step < steps; step += 1) {
+        await expect.poll(() => focusedEntry(on()), `step ${step} after ${visited.at(-1)}`).toMatchObject({ inView: true, menuInWindow: true });
+        const { text } = (await focusedEntry(on()))!;
+        visited.push(text);
+        if (last.test(text)) break;
+        await on().keyboard.press('ArrowDown');
+      }
+      return visited;
+    };
+    const entries = await walk(20, /Corriger ce PNJ/);
+    expect(entries.at(-1)).toContain('Corriger ce PNJ');
+    expect(entries.filter((text) => text.startsWith('Autre position'))).toHaveLength(5);
+    await shoot(`keys-${viewport.width}x${viewport.height}`);
+
+    await on().keyboard.press('ArrowUp');
+    await expect.poll(async () => (await focusedEntry(on()))?.text ?? '').toContain('Changer de zaap');
+    await on().keyboard.press('ArrowRight');
+    await submenu().waitFor();
+    // The advised entry and eight zaaps: the last zaap is reached.
+    expect(await walk(9, /^$/)).toHaveLength(9);
+  });
+
+  test('with room beside it, the zaap submenu opens on the side that has it, clear of the menu', async () => {
+    const viewport = { width: 640, height: 400 };
+    await startIn('fr', viewport, ROW_OF_NINE);
+    await expect.poll(() => favourites().count()).toBe(ROW_OF_NINE.length);
+
+    for (const [which, side] of [[0, 'right'], [ROW_OF_NINE.length - 1, 'left']] as const) {
+      const box = (await favourites().nth(which).boundingBox())!;
+      await on().mouse.click(box.x + box.width / 2, box.y + box.height / 2, { button: 'right' });
+      await firstMenu().waitFor();
+      await firstMenu().getByRole('menuitem', { name: /Changer de zaap/ }).hover();
+      await submenu().waitFor();
+      await expect.poll(async () => (await openMenus(on())).length).toBe(2);
+      const [menu, zaaps] = await openMenus(on());
+      expect(within(zaaps.frame, windowBox(viewport)), JSON.stringify(zaaps.frame)).toBe(true);
+      expect(overlaps(menu.frame, zaaps.frame), `${side}: ${JSON.stringify([menu.frame, zaaps.frame])}`).toBe(false);
+      expect(side === 'right' ? zaaps.frame.left >= menu.frame.right - 0.5 : zaaps.frame.right <= menu.frame.left + 0.5).toBe(true);
+      await closeMenus();
+    }
+  });
+
+  test.each([
+    ['fr', /Autre position/],
+    ['de', /Andere Position/],
+  ])('at 300 × 220 in %s each other position\'s hint shows its travel target whole, and copies its route unchanged', async (language, label) => {
+    try {
+      await startIn(language, { width: 300, height: 220 });
+      const { tile } = await showMelusine({ width: 300, height: 220 });
+      await tile.click({ button: 'right' });
+      await firstMenu().waitFor();
+      const others = firstMenu().getByRole('menuitem', { name: label });
+      expect(await others.count()).toBe(5);
+      await others.last().scrollIntoViewIfNeeded();
+      expect(await axeViolations(on())).toEqual([]);
+      await shoot(`routes-${language}`);
+      const shown = await others.evaluateAll((entries) =>
+        entries.map((entry) => {
+          const hint = entry.querySelector('.menu-hint')!;
+          const route = hint.textContent ?? '';
+          const start = route.lastIndexOf('/travel');
+          // The box the target's letters are laid out in, against the part of the hint left visible.
+          const walker = document.createTreeWalker(hint, NodeFilter.SHOW_TEXT);
+          const range = document.createRange();
+          let offset = 0;
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const length = node.textContent?.length ?? 0;
+            if (offset <= start && start < offset + length) range.setStart(node, start - offset);
+            if (offset + length === route.length) range.setEnd(node, length);
+            offset += length;
+          }
+          const letters = range.getBoundingClientRect();
+          const visible = hint.getBoundingClientRect();
+          return { route, target: route.slice(start), whole: letters.left >= visible.left - 0.5 && letters.right <= visible.right + 0.5 };
+        }),
+      );
+      expect(new Set(shown.map(({ target }) => target)).size).toBe(5);
+      for (const hint of shown) expect(hint, hint.target).toMatchObject({ whole: true });
+
+      await others.nth(3).click();
+      await expect.poll(() => clipboardText(on())).toBe(shown[3].route);
+    } finally {
+      await startIn('fr', { width: 300, height: 220 });
+    }
   });
 });

@@ -9,6 +9,7 @@ import {
   copyNotice,
   goThroughZaapEntry,
   otherPositionEntries,
+  routeHint,
   ZAAP_MENU_SIZE,
   zaapChosenNotice,
   zaapMenu,
@@ -51,6 +52,19 @@ describe('copy entries of the item menu', () => {
       { label: 'Autre position', hint: '/zaap -2,0;/zaap -2,0;/travel -3,12', place: { x: -3, y: 12 } },
     ]);
     expect(otherPositionEntries(itemOf(settingsWith(), 12), settingsWith(), fr)).toEqual([]);
+  });
+});
+
+describe('route hints', () => {
+  test.each([
+    ['a zaap route keeps its travel command apart', '/zaap 9,-10;/zaap 9,-10;/travel 11,-6', { lead: '/zaap 9,-10;/zaap 9,-10;', target: '/travel 11,-6' }],
+    ['one zaap command before the travel', '/zaap -2,0;/travel -3,12', { lead: '/zaap -2,0;', target: '/travel -3,12' }],
+    ['a travel command alone has nothing to split', '/travel 4,-16', null],
+    ['a zaap command alone has nothing to split', '/zaap 5,-18', null],
+  ])('%s', (_case, route, expected) => {
+    const hint = routeHint(route);
+    expect(hint).toEqual(expected);
+    if (hint) expect(hint.lead + hint.target).toBe(route);
   });
 });
 

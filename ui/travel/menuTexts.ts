@@ -65,6 +65,24 @@ export function otherPositionEntries(
   }));
 }
 
+export interface RouteHint {
+  /** The commands that lead to the target, each ending in its separator. */
+  readonly lead: string;
+  /** The route's last command. */
+  readonly target: string;
+}
+
+/**
+ * A route split before its last command. The routes of one item start with the same zaap commands
+ * and differ in where they travel to, so a hint cut to fit its menu gives way in the lead and keeps
+ * the target whole. Null for a text of one command, which has nothing to give way first.
+ */
+export function routeHint(route: string): RouteHint | null {
+  // Routes join their commands with ";" (see routeText).
+  const cut = route.lastIndexOf(';') + 1;
+  return cut === 0 ? null : { lead: route.slice(0, cut), target: route.slice(cut) };
+}
+
 /** What the notice says after a copy: the route itself for "go" and "both", else what was copied. */
 export function copyNotice(action: ActionKind, copied: string, messages: Pick<Messages, 'copied'>): string {
   return action === 'go' || action === 'both' ? copied : messages.copied[action];

@@ -4,17 +4,21 @@ import {
   MenuItem,
   MenuSection,
   MenuTrigger,
+  OverlayTriggerStateContext,
   Popover,
+  PopoverContext,
   RootMenuTriggerStateContext,
   Separator,
   SubmenuTrigger,
+  useSlottedContext,
 } from 'react-aria-components';
 import { useI18n } from '../../settings/i18n';
 import { activeFavorites } from '../../settings/reads';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
+import type { RouteHint } from '../../travel/menuTexts';
 import { CheckIcon, CrossIcon, PencilIcon, StarIcon } from '../icons';
-import { MENU_EDGE, MENU_WIDTH, menuAnchor, type WindowPoint } from '../kit/menuPlacement';
+import { MENU_EDGE, MENU_WIDTH, menuAnchor, submenuSide, type SubmenuSide, type WindowPoint } from '../kit/menuPlacement';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
 import { itemMenuModel, type CopyEntry, type ZaapChoiceEntry } from './menuModel';
@@ -61,16 +65,59 @@ function MenuOpener({ opener }: { opener: RefObject<OpenOptions | null> }) {
   return null;
 }
 
+interface EntryProps {
+  label: string;
+  hint?: string;
+  /** The hint as a route: cut in its lead, so the travel target that tells routes apart stays whole. */
+  route?: RouteHint | null;
+  icon?: ReactNode;
+}
+
 // The entry is named by its whole visible text, hint included, so what is read matches what is shown.
-function Entry({ label, hint, icon }: { label: string; hint?: string; icon?: ReactNode }) {
+function Entry({ label, hint, route, icon }: EntryProps) {
   return (
     <>
       <span className="menu-item__icon" aria-hidden="true">
         {icon}
       </span>
       <span className="menu-item__label">{label}</span>
-      {hint ? <span className="menu-hint">{hint}</span> : null}
+      {route ? (
+        <span className="menu-hint menu-hint--route">
+          <span className="menu-hint__lead">{route.lead}</span>
+          <span className="menu-hint__target">{route.target}</span>
+        </span>
+      ) : hint ? (
+        <span className="menu-hint">{hint}</span>
+      ) : null}
     </>
+  );
+}
+
+const RIGHT_OF_ENTRY: SubmenuSide = { placement: 'end top', offset: 0 };
+
+/**
+ * A submenu's frame, beside its menu on the side with room for it; the kit alone would flip it to a
+ * side without room and push it out of a narrow window.
+ */
+function SubmenuPopover({ children }: { children: ReactNode }) {
+  const isOpen = useContext(OverlayTriggerStateContext)?.isOpen ?? false;
+  const entry = useSlottedContext(PopoverContext)?.triggerRef?.current;
+  // Read while open only: the menu is laid out by then, and a closed submenu costs no layout.
+  const side =
+    isOpen && entry
+      ? submenuSide((entry.closest('.menu-popover') ?? entry).getBoundingClientRect(), entry.getBoundingClientRect(), window.innerWidth)
+      : RIGHT_OF_ENTRY;
+  return (
+    <Popover
+      className="menu-popover"
+      placement={side.placement}
+      offset={side.offset}
+      shouldFlip={false}
+      containerPadding={MENU_EDGE}
+      style={{ width: MENU_WIDTH }}
+    >
+      {children}
+    </Popover>
   );
 }
 
@@ -86,7 +133,7 @@ function ItemOptions({ item }: { item: ListItem }) {
   const copy = (entry: CopyEntry) => void ui.copy(item, entry.kind, ui.tileOf(item.id), entry.place);
   const copyEntry = (entry: CopyEntry) => (
     <MenuItem key={entry.key} id={entry.key} className="menu-item" textValue={entry.label} isDisabled={!entry.enabled} onAction={() => copy(entry)}>
-      <Entry label={entry.label} hint={entry.hint} />
+      <Entry label={entry.label} hint={entry.hint} route={entry.route} />
     </MenuItem>
   );
   const group = model.zaapGroup;
@@ -132,9 +179,9 @@ function ItemOptions({ item }: { item: ListItem }) {
             <MenuItem id="changeZaap" className="menu-item" textValue={group.change.label}>
               <Entry label={group.change.label} hint={group.change.hint} />
             </MenuItem>
-            <Popover className="menu-popover" containerPadding={MENU_EDGE} style={{ width: MENU_WIDTH }}>
+            <SubmenuPopover>
               <ZaapChoices advised={group.change.advised} zaaps={group.change.zaaps} onChoose={(zaap) => ui.chooseZaap(item, zaap)} />
-            </Popover>
+            </SubmenuPopover>
           </SubmenuTrigger>
         )}
         {model.edit && <Separator className="menu-separator" />}

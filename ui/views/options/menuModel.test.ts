@@ -52,6 +52,15 @@ describe('item options menu', () => {
     expect(menu.edit).toEqual({ label: 'Corriger ce PNJ' });
   });
 
+  it('the other positions\' routes are split before their travel targets; the copy entries\' hints are not', () => {
+    const menu = menuOf(2);
+    expect(menu.otherPositions.map((entry) => entry.route)).toEqual([
+      { lead: '/zaap -2,0;/zaap -2,0;', target: '/travel -1,1' },
+      { lead: '/zaap -26,-36;/zaap -26,-36;', target: '/travel -25,-36' },
+    ]);
+    expect(menu.copies.map((entry) => entry.route)).toEqual([null, null, null, null, null]);
+  });
+
   it('a favourite offers its removal', () => {
     expect(menuOf(3, testSettings(), true).favorite).toEqual({ label: 'Retirer des favoris', isFavorite: true });
   });

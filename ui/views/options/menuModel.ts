@@ -4,12 +4,22 @@ import type { Settings } from '../../settings/document';
 import type { Language } from '../../settings/language';
 import type { ActionKind, Messages } from '../../settings/messages';
 import type { ListItem } from '../../travel/items';
-import { copyEntries, goThroughZaapEntry, otherPositionEntries, zaapMenu, type ZaapMenuEntry } from '../../travel/menuTexts';
+import {
+  copyEntries,
+  goThroughZaapEntry,
+  otherPositionEntries,
+  routeHint,
+  zaapMenu,
+  type RouteHint,
+  type ZaapMenuEntry,
+} from '../../travel/menuTexts';
 
 export interface CopyEntry {
   key: string;
   label: string;
   hint: string;
+  /** For another position, its route of several commands in the parts it is shown in; else null. */
+  route: RouteHint | null;
   enabled: boolean;
   kind: ActionKind;
   place: Place | undefined;
@@ -54,6 +64,8 @@ export function itemMenuModel(item: ListItem, context: MenuContext): ItemMenuMod
     key: action,
     label,
     hint,
+    // Cut at its end: what "both" adds to the travel entry below it is its zaap commands.
+    route: null,
     enabled,
     kind: action,
     place: main,
@@ -62,6 +74,7 @@ export function itemMenuModel(item: ListItem, context: MenuContext): ItemMenuMod
     key: `other-${index + 1}`,
     label,
     hint,
+    route: routeHint(hint),
     enabled: true,
     kind: 'go' as const,
     place,
