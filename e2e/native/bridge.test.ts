@@ -34,12 +34,16 @@ describe('command bridge on the real shell', () => {
   it('answers every command with its wire form and stores documents in the right format', async () => {
     const config = join(desktop.env.XDG_CONFIG_HOME!, appIdentifier);
     mkdirSync(config, { recursive: true });
-    writeFileSync(join(config, 'settings.json'), '{"profiles": [tru'); // damaged: reads as nothing
+    writeFileSync(join(config, 'settings.json'), '{"profiles": [tru'); // damaged: set aside, reads as nothing
     const report = await probeReport();
     const steps = report.steps;
+    const kept = readdirSync(config).filter((name) => name.startsWith('settings.damaged-'));
 
     expect(report.native).toBe(true);
-    expect(steps.load_settings).toEqual({ ok: null });
+    expect(kept).toHaveLength(1);
+    expect(readFileSync(join(config, kept[0]), 'utf8')).toBe('{"profiles": [tru');
+    expect(steps.first_load_settings).toEqual({ ok: { settings: null, damaged: [join(config, kept[0])] } });
+    expect(steps.load_settings).toEqual({ ok: { settings: null, damaged: [] } });
     expect(steps.load_catalog).toEqual({ ok: null });
     expect(steps.early_stored_catalog).toEqual({ ok: null });
     expect(steps.early_stored_catalog_taken).toEqual({ ok: true });
@@ -108,7 +112,7 @@ describe('command bridge on the real shell', () => {
     running!.process.kill();
     await running!.exited;
     const second = await probeReport(JSON.stringify(first));
-    expect(second.steps.load_settings).toEqual({ ok: { zeta: 1, alpha: ['é', null], pi: 3.14159 } });
+    expect(second.steps.load_settings).toEqual({ ok: { settings: { zeta: 1, alpha: ['é', null], pi: 3.14159 }, damaged: [] } });
     expect(second.steps.load_catalog).toEqual({ ok: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } });
     // The read the shell starts before the page's scripts gives the same document.
     expect(second.steps.early_stored_catalog).toEqual(second.steps.load_catalog);

@@ -1,7 +1,7 @@
 // The real overlay window under a private X desktop: placement, single instance, the global
 // shortcut and the geometry kept across launches. The probe page keeps these independent of
 // the page's own start-up.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
@@ -136,6 +136,8 @@ describe('overlay window', () => {
       expect([shape.width, shape.height]).toEqual([300, 220]);
       expect(await closeByWindowManager(desktop, window, overlay), overlay.output()).toBe(0);
     }
+    // Sound JSON holding a size the window cannot take is ignored, not kept as damaged.
+    expect(readdirSync(join(desktop.env.XDG_CONFIG_HOME!, appIdentifier)).filter((name) => name.includes('damaged'))).toEqual([]);
   });
 
   // Where no compositor answers to the name GTK falls back to X11 by itself; a compositor that

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,12 @@ inline constexpr std::size_t max_json_depth = 128;
 // strings do not count. On text that is not JSON the answer only covers its valid prefix, which
 // is all a parser reads.
 bool json_nesting_within(std::string_view text, std::size_t max_depth = max_json_depth);
+
+// The text with each ill-formed UTF-8 sequence replaced by U+FFFD, one replacement per maximal
+// subpart (the rule of the Unicode standard that browsers decode by): a stray byte from another
+// editor costs one character instead of the whole document. Nothing when the text is already
+// valid UTF-8, so the usual document is not copied.
+std::optional<std::string> utf8_with_replacements(std::string_view text);
 
 // The one JSON value of the text, or nothing when it is not JSON or nests too deep.
 template <class Json = nlohmann::json>

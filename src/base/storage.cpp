@@ -1,15 +1,17 @@
 #include "base/storage.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <pnj/build_config.hpp>
@@ -71,16 +73,52 @@ bool is_readable_json(std::string_view text) {
     return json_nesting_within(text) && nlohmann::json::accept(text);
 }
 
-std::optional<std::string> read_json_text_optional(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    std::string text = std::move(content).str();
+std::expected<std::optional<std::string>, std::string> read_stored_json(const std::filesystem::path& path,
+                                                                        std::uintmax_t max_bytes) {
+    // Not blocking: a named pipe in the document's place must not hold the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::optional<std::string>();
+        return std::unexpected("cannot be opened: " + system_error_text(errno));
+    }
+    const auto refused = [fd](std::string why) {
+        ::close(fd);
+        return std::unexpected(std::move(why));
+    };
+    const auto unreadable = [&](int error) { return refused("cannot be read: " + system_error_text(error)); };
+    const auto too_large = [&] { return refused("is larger than " + size_text(max_bytes)); };
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return unreadable(errno);
+    if (!S_ISREG(status.st_mode)) return refused("is not a regular file");
+    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return too_large();
+    // Read to one byte past the bound, should the file have grown since it was measured.
+    std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() > max_bytes) return too_large();
+            text.resize(std::min<std::uintmax_t>(text.size() * 2, max_bytes + 1));
+        }
+        const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return unreadable(errno);
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(filled);
+    if (auto repaired = utf8_with_replacements(text)) text = std::move(*repaired);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    if (!is_readable_json(text)) return std::nullopt;
-    return text;
+    if (!json_nesting_within(text)) return std::unexpected("nests deeper than " + std::to_string(max_json_depth) + " levels");
+    if (!nlohmann::json::accept(text)) return std::unexpected(std::string("is not one JSON value"));
+    return std::optional(std::move(text));
+}
+
+std::optional<std::string> read_json_text_optional(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+    auto stored = read_stored_json(path, max_bytes);
+    return stored ? std::move(*stored) : std::nullopt;
 }
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
@@ -102,10 +140,100 @@ std::expected<void, std::string> write_json_atomic(const std::filesystem::path& 
         if (error) return std::unexpected(error.message());
     }
     const auto temporary = temporary_path_for(path);
-    if (auto written = write_and_sync(temporary, bytes); !written) return written;
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return std::unexpected(system_error_text(errno));
+    auto written = write_and_sync(temporary, bytes);
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = std::unexpected(system_error_text(errno));
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return written;
+    }
     sync_folder(folder);
     return {};
+}
+
+std::string damaged_copy_stamp(std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+namespace {
+
+// "settings.damaged-" and ".json" around a copy's stamp and number.
+std::pair<std::string, std::string> damaged_copy_affixes(const std::filesystem::path& document) {
+    return {document.stem().string() + ".damaged-", document.extension().string()};
+}
+
+// The stamp and number of a damaged copy's name (the first copy of a second is number 1), or
+// nothing for any other name.
+std::optional<std::pair<std::string, unsigned>> damaged_copy_order(const std::filesystem::path& document,
+                                                                   std::string_view name) {
+    const auto [prefix, suffix] = damaged_copy_affixes(document);
+    constexpr std::size_t stamp_length = 15;  // YYYYMMDD-HHMMSS
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(suffix.size());
+    if (name.size() < stamp_length) return std::nullopt;
+    const auto stamp = name.substr(0, stamp_length);
+    for (std::size_t i = 0; i < stamp_length; ++i) {
+        if (i == 8 ? stamp[i] != '-' : (stamp[i] < '0' || stamp[i] > '9')) return std::nullopt;
+    }
+    unsigned number = 1;
+    if (name.size() > stamp_length) {
+        const auto rest = name.substr(stamp_length);
+        if (rest.size() < 2 || rest[0] != '-') return std::nullopt;
+        const auto [end, error] = std::from_chars(rest.data() + 1, rest.data() + rest.size(), number);
+        if (error != std::errc() || end != rest.data() + rest.size() || number < 2) return std::nullopt;
+    }
+    return std::pair(std::string(stamp), number);
+}
+
+}  // namespace
+
+std::string damaged_copy_name(const std::filesystem::path& document, std::string_view stamp,
+                              const std::vector<std::string>& taken) {
+    // After every copy of the same second, so a number freed by the clean-up is not reused for a
+    // newer copy that would then sort as the oldest.
+    unsigned last = 0;
+    for (const auto& name : taken) {
+        if (auto order = damaged_copy_order(document, name); order && order->first == stamp) last = std::max(last, order->second);
+    }
+    const auto [prefix, suffix] = damaged_copy_affixes(document);
+    return prefix + std::string(stamp) + (last == 0 ? "" : "-" + std::to_string(last + 1)) + suffix;
+}
+
+std::vector<std::string> damaged_copies_beyond(const std::filesystem::path& document, std::vector<std::string> names,
+                                               std::size_t keep) {
+    // Ordered by stamp, then number: "-10" comes after "-9", and the first copy before "-2".
+    std::vector<std::pair<std::pair<std::string, unsigned>, std::string>> copies;
+    for (auto& name : names) {
+        if (auto order = damaged_copy_order(document, name)) copies.emplace_back(std::move(*order), std::move(name));
+    }
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> beyond;
+    for (std::size_t i = 0; i + keep < copies.size(); ++i) beyond.push_back(std::move(copies[i].second));
+    return beyond;
+}
+
+std::expected<std::filesystem::path, std::string> set_aside_damaged(const std::filesystem::path& document,
+                                                                    std::time_t when) {
+    const auto folder = document.parent_path();
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    if (error) return std::unexpected(error.message());
+    const auto copy = folder / damaged_copy_name(document, damaged_copy_stamp(when), names);
+    std::filesystem::rename(document, copy, error);
+    if (error) return std::unexpected(error.message());
+    // The new copy always stays, even should the clock have gone back since an older one.
+    for (const auto& old : damaged_copies_beyond(document, std::move(names), damaged_copies_kept - 1)) {
+        std::filesystem::remove(folder / old, error);
+    }
+    return copy;
 }
 
 std::expected<std::filesystem::path, std::string> config_folder() {
@@ -120,16 +248,43 @@ std::expected<std::filesystem::path, std::string> cache_folder() {
     return *root / build_config::app_identifier;
 }
 
-std::expected<std::optional<std::string>, std::string> load_document_text(
-    const std::expected<std::filesystem::path, std::string>& path) {
+std::expected<KeptDocument, std::string> load_kept_document(const std::expected<std::filesystem::path, std::string>& path,
+                                                            std::uintmax_t max_bytes) {
     if (!path) return std::unexpected(path.error());
-    return read_json_text_optional(*path);
+    auto stored = read_stored_json(*path, max_bytes);
+    if (stored) return KeptDocument{std::move(*stored), std::nullopt};
+    auto copy = set_aside_damaged(*path, std::time(nullptr));
+    if (!copy) {
+        std::cerr << build_config::product_name << ": " << path->string() << " " << stored.error()
+                  << " and could not be set aside: " << copy.error() << std::endl;
+        return KeptDocument{};
+    }
+    std::cerr << build_config::product_name << ": " << path->string() << " " << stored.error() << "; kept as "
+              << copy->string() << std::endl;
+    return KeptDocument{std::nullopt, std::move(*copy)};
+}
+
+std::expected<std::optional<std::string>, std::string> load_document_text(
+    const std::expected<std::filesystem::path, std::string>& path, std::uintmax_t max_bytes) {
+    if (!path) return std::unexpected(path.error());
+    return read_json_text_optional(*path, max_bytes);
 }
 
 std::expected<void, std::string> save_document(const std::expected<std::filesystem::path, std::string>& path,
-                                               std::string_view bytes) {
+                                               std::string_view bytes, std::uintmax_t max_bytes) {
     if (!path) return std::unexpected(path.error());
+    if (bytes.size() > max_bytes) {
+        return std::unexpected(path->filename().string() + " would be " + std::to_string(bytes.size()) +
+                               " bytes, over the " + size_text(max_bytes) + " it may hold");
+    }
     return write_json_atomic(*path, bytes);
+}
+
+std::string size_text(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kib = 1024, mib = 1024 * kib;
+    if (bytes >= mib && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+    if (bytes >= kib && bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace pnj::storage

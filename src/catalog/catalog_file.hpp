@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -9,10 +10,14 @@
 
 namespace pnj::catalog {
 
+// The real catalog is about 1.2 MB for some 4,000 NPCs. A file past this is not read (it is
+// fetched again), so a runaway file never reaches the page, whose parse takes several times its size.
+inline constexpr std::uintmax_t max_stored_bytes = 16 * 1024 * 1024;
+
 std::expected<std::filesystem::path, std::string> catalog_path();
 
 // The stored catalog as JSON text, checked to be JSON without building it; nothing when
-// none is stored or it cannot be read.
+// none is stored or it cannot be read, larger files unread.
 std::expected<std::optional<std::string>, std::string> load_catalog_text();
 
 // Written compact, member order as given.

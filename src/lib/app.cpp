@@ -185,7 +185,9 @@ int run(const std::vector<std::string>& args) {
     if (!shortcut) std::cerr << build_config::product_name << ": " << shortcut.error() << std::endl;
 
     // Start-up: restore and show the window, then the background work nobody waits for.
-    if (auto restored = overlay::restore_window(window); !restored) return fatal(restored.error());
+    auto saved_bounds = overlay::read_saved_bounds();
+    if (saved_bounds.set_aside) services->set_aside_at_start.push_back(*saved_bounds.set_aside);
+    if (auto restored = overlay::restore_window(window, saved_bounds.bounds); !restored) return fatal(restored.error());
     auto update_config = updates::default_update_config(executable, cache);
     update_config.feed_url = endpoint("PNJ_UPDATE_FEED_URL", update_config.feed_url);
     updates::start_update_task(std::move(update_config),

@@ -1,6 +1,7 @@
 #include "lib/command_args.hpp"
 
 #include "base/json_read.hpp"
+#include "base/storage.hpp"
 
 namespace pnj {
 namespace {
@@ -33,6 +34,15 @@ std::expected<ordered_json, std::string> parse_args(std::string_view command, st
     auto args = ordered_json::parse(args_json, nullptr, false);
     if (args.is_discarded() || !args.is_object()) return invalid_args("the arguments must be one JSON object");
     return args;
+}
+
+std::expected<void, std::string> argument_within(std::string_view command, std::string_view args_json,
+                                                 std::string_view name, std::uintmax_t max_bytes) {
+    const std::size_t wrapping = name.size() + std::string_view(R"({"":})").size();
+    if (args_json.size() <= max_bytes + wrapping) return {};
+    return std::unexpected(invalid(command, name,
+                                   "the arguments are " + std::to_string(args_json.size()) + " bytes, over the " +
+                                       storage::size_text(max_bytes) + " a stored document may hold"));
 }
 
 std::optional<std::string_view> sole_argument_text(std::string_view args_json, std::string_view name) {

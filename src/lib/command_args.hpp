@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ std::expected<ordered_json, std::string> parse_args(std::string_view command, st
 // or the invalid-arguments message naming the argument, the command and the reason.
 std::expected<ordered_json, std::string> take_arg(ordered_json&& args, std::string_view command, std::string_view name,
                                                   ArgType type);
+
+// Refuses, before anything is parsed, arguments whose text is larger than the one argument
+// `name` may be when stored (the arguments object adds its braces and the name).
+std::expected<void, std::string> argument_within(std::string_view command, std::string_view args_json,
+                                                 std::string_view name, std::uintmax_t max_bytes);
 
 // The text of the one argument `name` when the arguments are exactly `{"name":VALUE}`, as the
 // page writes them, and VALUE is one JSON value that nests no deeper than a stored document; the

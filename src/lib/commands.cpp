@@ -59,6 +59,14 @@ Outcome load_document(std::expected<std::optional<std::string>, std::string> tex
     return text->value_or(std::string(json_null));
 }
 
+Outcome load_settings(const std::vector<std::filesystem::path>& set_aside_at_start) {
+    auto loaded = settings::load_settings_text();
+    if (!loaded) return std::unexpected(loaded.error());
+    auto set_aside = set_aside_at_start;
+    if (loaded->set_aside) set_aside.push_back(*loaded->set_aside);
+    return settings::load_answer(loaded->text, set_aside);
+}
+
 }  // namespace
 
 SchemeResponse stored_catalog_response() {
@@ -72,8 +80,10 @@ bool dispatch(platform::CommandCall call, CommandServices& services) {
     auto& shell = services.shell;
 
     if (name == "load_settings") {
-        answer(call, load_document(settings::load_settings_text()));
+        answer(call, load_settings(services.set_aside_at_start));
     } else if (name == "save_settings") {
+        if (auto within = argument_within(call.command, call.args_json, "settings", settings::max_stored_bytes); !within)
+            return answer(call, std::unexpected(within.error())), true;
         answer(call, with_document(call, "settings", settings::save_settings));
     } else if (name == "load_catalog") {
         on_worker(std::move(call), services, [] { return load_document(catalog::load_catalog_text()); },
@@ -81,6 +91,8 @@ bool dispatch(platform::CommandCall call, CommandServices& services) {
     } else if (name == "save_catalog") {
         // Checked on the worker too: the catalog is several megabytes. The page's own arguments
         // are stored as they came once checked; any others are parsed, to say what is wrong.
+        if (auto within = argument_within(call.command, call.args_json, "catalog", catalog::max_stored_bytes); !within)
+            return answer(call, std::unexpected(within.error())), true;
         platform::CommandCall request{call.command, std::move(call.args_json), {}, {}};
         on_worker(std::move(call), services, [request = std::move(request)]() -> Outcome {
             if (auto text = sole_argument_text(request.args_json, "catalog")) return done(catalog::save_catalog_text(*text));

@@ -1,7 +1,9 @@
 #pragma once
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/scheme_response.hpp"
 #include "base/update_ready.hpp"
@@ -23,6 +25,8 @@ struct CommandServices {
     net::BlockingPool& workers;
     // Ends the loop through the normal exit, then starts the installed executable.
     std::function<void()> restart_into_update;
+    // Damaged files set aside at start-up (window.json), named in every load_settings answer.
+    std::vector<std::filesystem::path> set_aside_at_start;
 };
 
 // The stored catalog on the page's own scheme, so the page can ask for it before its scripts

@@ -1,5 +1,10 @@
 #include "overlay/window_control.hpp"
 
+#include <ctime>
+#include <iostream>
+
+#include <pnj/build_config.hpp>
+
 #include "base/storage.hpp"
 #include "overlay/window_rules.hpp"
 
@@ -65,13 +70,30 @@ void save_window_bounds(const OverlayState& state) {
     (void)storage::write_json_atomic(*folder / "window.json", serialize_bounds(*bounds));
 }
 
-std::expected<void, std::string> restore_window(platform::Shell& shell) {
-    if (!shell.has_window()) return {};
-    std::optional<Bounds> saved;
-    if (auto folder = storage::config_folder()) {
-        if (auto text = storage::read_json_text_optional(*folder / "window.json")) saved = parse_bounds(*text);
+SavedBounds read_saved_bounds() {
+    const auto folder = storage::config_folder();
+    if (!folder) return {};
+    const auto file = *folder / "window.json";
+    auto stored = storage::read_stored_json(file, max_window_file_bytes);
+    if (stored && !*stored) return {};
+    std::string why = stored ? "does not hold a window geometry" : stored.error();
+    if (stored) {
+        if (auto bounds = parse_bounds(**stored)) return {bounds, std::nullopt};
     }
-    // A size the window cannot take makes the file as invalid as a malformed one.
+    auto copy = storage::set_aside_damaged(file, std::time(nullptr));
+    if (!copy) {
+        std::cerr << build_config::product_name << ": " << file.string() << " " << why
+                  << " and could not be set aside: " << copy.error() << std::endl;
+        return {};
+    }
+    std::cerr << build_config::product_name << ": " << file.string() << " " << why << "; kept as " << copy->string()
+              << std::endl;
+    return {std::nullopt, std::move(*copy)};
+}
+
+std::expected<void, std::string> restore_window(platform::Shell& shell, std::optional<Bounds> saved) {
+    if (!shell.has_window()) return {};
+    // A size the window cannot take is no damage to keep: the window just keeps its own.
     if (saved && !size_fits_window(*saved)) saved.reset();
     if (saved) {
         auto areas = shell.work_areas();

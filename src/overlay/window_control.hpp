@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "overlay/bounds.hpp"
@@ -20,9 +23,21 @@ void handle_window_event(platform::Shell& shell, OverlayState& state, platform::
 // Writes the last recorded geometry to "window.json"; silent on every failure.
 void save_window_bounds(const OverlayState& state);
 
-// Puts the window back where "window.json" says (or keeps the system's place), then sets it
-// on top and shows it. Fails with the failed window operation's text.
-std::expected<void, std::string> restore_window(platform::Shell& shell);
+// "window.json" holds four numbers; a file this large was not written by the overlay.
+inline constexpr std::uintmax_t max_window_file_bytes = 64 * 1024;
+
+// The geometry "window.json" holds, if any. A file there that cannot be read as geometry is set
+// aside beside it, as "window.damaged-<stamp>.json", and its copy named.
+struct SavedBounds {
+    std::optional<Bounds> bounds;
+    std::optional<std::filesystem::path> set_aside;
+};
+SavedBounds read_saved_bounds();
+
+// Puts the window back at the saved geometry (or keeps the system's place without one, or when it
+// holds a size the window cannot take), then sets it on top and shows it. Fails with the failed
+// window operation's text.
+std::expected<void, std::string> restore_window(platform::Shell& shell, std::optional<Bounds> saved);
 
 // Shows, unminimises, sets on top and focuses, ignoring each step's failure.
 void reveal_window(platform::Shell& shell);

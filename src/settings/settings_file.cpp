@@ -1,7 +1,5 @@
 #include "settings/settings_file.hpp"
 
-#include "base/storage.hpp"
-
 namespace pnj::settings {
 
 std::expected<std::filesystem::path, std::string> settings_path() {
@@ -10,10 +8,26 @@ std::expected<std::filesystem::path, std::string> settings_path() {
     return *folder / "settings.json";
 }
 
-std::expected<std::optional<std::string>, std::string> load_settings_text() { return storage::load_document_text(settings_path()); }
+std::expected<storage::KeptDocument, std::string> load_settings_text() {
+    return storage::load_kept_document(settings_path(), max_stored_bytes);
+}
+
+std::string load_answer(const std::optional<std::string>& settings_text,
+                        const std::vector<std::filesystem::path>& set_aside) {
+    std::string answer = "{\"settings\":";
+    answer += settings_text ? *settings_text : "null";
+    answer += ",\"damaged\":[";
+    for (std::size_t i = 0; i < set_aside.size(); ++i) {
+        if (i > 0) answer += ',';
+        // A folder's name need not be UTF-8; its stray bytes are shown as U+FFFD.
+        answer += nlohmann::json(set_aside[i].string()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    answer += "]}";
+    return answer;
+}
 
 std::expected<void, std::string> save_settings(const nlohmann::ordered_json& document) {
-    return storage::save_document(settings_path(), document.dump(2));
+    return storage::save_document(settings_path(), document.dump(2), max_stored_bytes);
 }
 
 }  // namespace pnj::settings

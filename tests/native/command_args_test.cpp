@@ -37,6 +37,29 @@ TEST(CommandArgs, MissingOrIllTypedArgumentNamesArgumentCommandAndReason) {
     }
 }
 
+TEST(CommandArgs, ArgumentsLargerThanTheStoredDocumentMayBeAreRefusedBeforeParsing) {
+    struct Case {
+        std::string args;
+        bool within;
+    };
+    const std::string at_cap = R"({"catalog":)" + std::string(100, '1') + "}";
+    const Case cases[] = {
+        {at_cap, true},
+        {R"({"catalog":)" + std::string(101, '1') + "}", false},
+        // Not even JSON: the size alone decides, nothing is parsed.
+        {std::string(200, '['), false},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        auto within = argument_within("save_catalog", c.args, "catalog", 100);
+        EXPECT_EQ(within.has_value(), c.within) << c.args.size();
+        if (!within) {
+            EXPECT_EQ(within.error(), "invalid args `catalog` for command `save_catalog`: the arguments are " +
+                                          std::to_string(c.args.size()) + " bytes, over the 100 bytes a stored document may hold");
+        }
+    }
+}
+
 TEST(CommandArgs, OpaqueDocumentKeepsMemberOrderAndAnyValue) {
     auto args = parse_args("save_settings", R"({"settings": {"z": 1, "a": [true, null], "m": "é"}})");
     ASSERT_TRUE(args);

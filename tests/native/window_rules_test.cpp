@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "fake_shell.hpp"
 #include "base/storage.hpp"
@@ -90,6 +92,15 @@ protected:
         fs::create_directories(folder_);
         std::ofstream(folder_ / "window.json") << text;
     }
+    // Start-up's road: the saved geometry read, then the window restored from it.
+    static std::expected<void, std::string> restore_window(FakeShell& shell) {
+        return pnj::overlay::restore_window(shell, read_saved_bounds().bounds);
+    }
+    std::vector<std::string> folder_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        return names;
+    }
     fs::path config_, folder_;
     FakeShell shell_;
 };
@@ -119,18 +130,40 @@ TEST_F(WindowControl, SizeIsAskedOnceMoreWhenTheSystemGaveAnother) {
     EXPECT_EQ(shell_.calls, (std::vector<std::string>{"resize 320x400", "resize 320x400", "move 10,10", "on_top", "show"}));
 }
 
-TEST_F(WindowControl, InvalidWindowFileIsIgnored) {
-    const char* files[] = {
-        R"({"x":10,"y":10,"width":-5,"height":400})",
-        R"({"x":10,"y":10,"width":0,"height":400})",
-        R"({"x":10,"y":10,"width":320,"height":0})",
-        "[10, 10, 4294967295, 400]",
+TEST_F(WindowControl, InvalidWindowFileIsIgnoredAndSetAsideUnlessItOnlyHoldsAnUnusableSize) {
+    struct Case {
+        std::string text;
+        bool set_aside;
     };
-    for (const char* text : files) {
+    const Case cases[] = {
+        {R"({"x":10,"y":10,"width":-5,"height":400})", true},
+        {R"({"x":10,"y":10,"width":320})", true},
+        {R"({"x":10,"y":10,"width":320,"height":400,})", true},
+        {"[10, 10, 320]", true},
+        {"{\"x\":1,\"y\":2,\"width\":320,\"height\":400" + std::string(70 * 1024, ' ') + "}", true},
+        {R"({"x":10,"y":10,"width":0,"height":400})", false},
+        {R"({"x":10,"y":10,"width":320,"height":0})", false},
+        {"[10, 10, 4294967295, 400]", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder_);
         FakeShell shell;
-        save_window_file(text);
-        ASSERT_TRUE(restore_window(shell)) << text;
-        EXPECT_EQ(shell.calls, (std::vector<std::string>{"on_top", "show"})) << text;
+        save_window_file(c.text);
+        const auto saved = read_saved_bounds();
+        ASSERT_TRUE(pnj::overlay::restore_window(shell, saved.bounds)) << c.text;
+        EXPECT_EQ(shell.calls, (std::vector<std::string>{"on_top", "show"})) << c.text;
+        ASSERT_EQ(saved.set_aside.has_value(), c.set_aside) << c.text;
+        const auto names = folder_names();
+        ASSERT_EQ(names.size(), 1u) << c.text;
+        if (c.set_aside) {
+            EXPECT_EQ(saved.set_aside->parent_path(), folder_);
+            EXPECT_EQ(names[0], saved.set_aside->filename().string());
+            EXPECT_TRUE(names[0].starts_with("window.damaged-")) << names[0];
+            std::ifstream in(*saved.set_aside, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+        } else {
+            EXPECT_EQ(names[0], "window.json");
+        }
     }
 }
 

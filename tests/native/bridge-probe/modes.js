@@ -38,7 +38,7 @@ async function awaitUpdate(bridge) {
 
 async function goAhead(bridge) {
   for (;;) {
-    const settings = await bridge.invoke('load_settings', {}).catch(() => null);
+    const settings = await bridge.invoke('load_settings', {}).then((answer) => answer.settings, () => null);
     if (settings?.go === true) return settings;
     await pause(300);
   }
@@ -157,12 +157,21 @@ async function deepArgs(settings, bridge) {
     probe: 'deepArgs',
     save_settings: await post('save_settings', 'settings'),
     save_catalog: await post('save_catalog', 'catalog'),
-    settings_after: await bridge.invoke('load_settings', {}),
+    settings_after: (await bridge.invoke('load_settings', {})).settings,
   };
   await bridge.invoke('copy_text', { text: JSON.stringify(report) });
 }
 
-const modes = { portraits, restart, catalogRoad, policy, deepArgs };
+// A page that never lets go when asked to close: the shell must close the window by itself.
+async function hangOnLeave(settings, bridge) {
+  window.addEventListener('beforeunload', () => {
+    const until = Date.now() + 60_000;
+    while (Date.now() < until);
+  });
+  await bridge.invoke('copy_text', { text: JSON.stringify({ probe: 'hangOnLeave', ready: true }) });
+}
+
+const modes = { portraits, restart, catalogRoad, policy, deepArgs, hangOnLeave };
 
 export async function runProbeMode(settings, bridge) {
   const mode = modes[settings.probe];

@@ -21,7 +21,10 @@ const loads = (element, url) =>
   });
 
 // Settings stored with a "probe" member pick a scenario of modes.js instead of this sweep.
-const storedSettings = bridge ? await bridge.invoke('load_settings', {}).catch(() => null) : null;
+// The first answer is the one that names a settings file set aside as damaged at this load.
+const firstLoad = bridge ? await bridge.invoke('load_settings', {}).then((ok) => ({ ok }), (error) => ({ error })) : null;
+const storedSettings = firstLoad?.ok?.settings ?? null;
+report.steps.first_load_settings = firstLoad;
 if (typeof storedSettings?.probe === 'string') {
   const { runProbeMode } = await import('./modes.js');
   await runProbeMode(storedSettings, bridge);
