@@ -83,7 +83,10 @@ public:
     static std::expected<std::unique_ptr<Shell>, std::string> create(ShellConfig config);
     virtual ~Shell() = default;
 
-    // Runs the main loop until the window is gone or quit() is called.
+    // Runs the main loop until the window is gone or quit() is called. The signals a session ends
+    // with (TERM, INT, HUP) close the window as the system's close request does, once the page has
+    // been asked to close and has answered (or a short wait is over; a second signal does not
+    // wait). Losing the display reports `destroyed` before the process ends.
     virtual void run() = 0;
     virtual void quit() = 0;
     // Queues work on the main loop; callable from any thread.

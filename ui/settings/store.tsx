@@ -70,9 +70,12 @@ export function StoreProvider({ initial, systemLanguage, host, savedAtStart = tr
     const flushOnLeave = () => void queue.flush();
     document.addEventListener('visibilitychange', flushWhenHidden);
     window.addEventListener('pagehide', flushOnLeave);
+    // The overlay's shell asks the page to close (fires beforeunload) before ending on a session signal.
+    window.addEventListener('beforeunload', flushOnLeave);
     return () => {
       document.removeEventListener('visibilitychange', flushWhenHidden);
       window.removeEventListener('pagehide', flushOnLeave);
+      window.removeEventListener('beforeunload', flushOnLeave);
     };
   }, [queue]);
 

@@ -1,5 +1,6 @@
 // GTK 3 + WebKitGTK 4.1 shell on X11.
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -7,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -26,6 +28,11 @@ constexpr const char* page_url = "app://localhost/index.html";
 // the page to commit, then this long at most from its commit, should a sub-resource hold its load.
 constexpr guint first_show_wait_ms = 3000;
 constexpr guint first_show_wait_after_commit_ms = 1000;
+// A session's end (log-out sends TERM, a terminal HUP or INT) closes the overlay as its close
+// button does: the page is asked to close first, so it saves what it holds; a page that has not
+// answered within this long is closed anyway.
+constexpr int session_signals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr guint page_close_wait_ms = 2000;
 
 std::string error_text(GError* error) {
     std::string text = error && error->message ? error->message : "unknown error";
@@ -95,6 +102,11 @@ public:
 
     ~LinuxShell() override {
         if (first_show_deadline_) g_source_remove(first_show_deadline_);
+        if (page_close_deadline_) g_source_remove(page_close_deadline_);
+        g_cancellable_cancel(page_leaving_);
+        g_object_unref(page_leaving_);
+        for (guint source : signal_sources_) g_source_remove(source);
+        if (display_watcher == this) display_watcher = nullptr;
         if (window_) gtk_widget_destroy(window_);
     }
 
@@ -178,6 +190,8 @@ public:
         gtk_widget_realize(window_);
 
         g_signal_connect(view_, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);
+        for (int signal : session_signals) signal_sources_.push_back(g_unix_signal_add(signal, &LinuxShell::on_session_signal, this));
+        watch_display();
         wait_for_first_show(first_show_wait_ms);
         webkit_web_view_load_uri(view_, page_url);
         return {};
@@ -378,6 +392,63 @@ private:
         return G_SOURCE_REMOVE;
     }
 
+    static gboolean on_session_signal(gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        if (!self->window_) {
+            self->quit();
+        } else if (self->page_close_deadline_ || !self->view_) {
+            self->close_now();  // a second signal does not wait for the page
+        } else {
+            self->page_close_deadline_ = g_timeout_add(page_close_wait_ms, &LinuxShell::on_page_close_deadline, self);
+            // Fires the page's beforeunload. The view's own "close" is no sign the page is done: WebKit
+            // reports it after a few tens of milliseconds whether or not the page has answered. A script
+            // sent after the request runs only once the page has; and whatever the page sent before
+            // (its last settings save) has reached this loop by the time the script's answer does.
+            webkit_web_view_try_close(self->view_);
+            webkit_web_view_evaluate_javascript(self->view_, "0", -1, nullptr, nullptr, self->page_leaving_,
+                                                &LinuxShell::on_page_left, self);
+        }
+        return G_SOURCE_CONTINUE;
+    }
+    static void on_page_left(GObject* view, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) g_object_unref(value);
+        const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error) g_error_free(error);
+        if (!cancelled) static_cast<LinuxShell*>(data)->close_now();
+    }
+    static gboolean on_page_close_deadline(gpointer data) {
+        auto* self = static_cast<LinuxShell*>(data);
+        self->page_close_deadline_ = 0;
+        g_printerr("%s: the page did not answer the close within %u ms; closing without it\n", g_get_prgname(), page_close_wait_ms);
+        self->close_now();
+        return G_SOURCE_REMOVE;
+    }
+    // As the window manager's close button: the close events write the geometry, then the loop ends.
+    void close_now() {
+        if (page_close_deadline_) g_source_remove(page_close_deadline_);
+        page_close_deadline_ = 0;
+        if (window_) gtk_window_close(GTK_WINDOW(window_));
+    }
+
+    // The X server gone (the session ended under the overlay): the toolkit ends the process from
+    // inside its error handler, so the geometry already known is written first. Files written
+    // earlier stay whole, being renamed into place; a save the page still held is lost.
+    static inline LinuxShell* display_watcher = nullptr;
+    static inline XIOErrorHandler toolkit_io_error = nullptr;
+    void watch_display() {
+        if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return;
+        display_watcher = this;
+        XIOErrorHandler previous = XSetIOErrorHandler(&LinuxShell::on_display_lost);
+        if (previous != &LinuxShell::on_display_lost) toolkit_io_error = previous;
+    }
+    static int on_display_lost(Display* display) {
+        if (auto* self = std::exchange(display_watcher, nullptr); self && self->config_.on_window_event) {
+            self->config_.on_window_event(WindowEvent::destroyed);
+        }
+        return toolkit_io_error ? toolkit_io_error(display) : 0;
+    }
+
     static void on_realize(GtkWidget* widget, gpointer) {
         // Everything but maximising: the overlay is a small panel beside the game.
         gdk_window_set_functions(gtk_widget_get_window(widget),
@@ -534,6 +605,9 @@ private:
     bool first_show_released_ = false;
     bool show_when_released_ = false;
     guint first_show_deadline_ = 0;
+    guint page_close_deadline_ = 0;
+    GCancellable* page_leaving_ = g_cancellable_new();
+    std::vector<guint> signal_sources_;
     std::vector<std::unique_ptr<SchemeBinding>> bindings_;
 };
 
