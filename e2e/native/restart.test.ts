@@ -1,7 +1,7 @@
 // The real shell restarting into the update it installed: a throw-away copy E of the probe
 // build takes a newer signed build from a private feed, the page asks for the restart, and
 // the same process comes back running the new E, which clears E.old away.
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { existsSync, readlinkSync } from 'node:fs';
 import { chmod, copyFile, mkdir, mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
 import { appIdentifier, buildDir, eventually, findWindows, geometry, repoRoot, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
+import { signatureOf } from './support/updates';
 
 const runningVersion = '2.9.0';
 const newVersion = '99.0.0';
@@ -85,12 +86,6 @@ function launchCopy(): Overlay {
   return { process: child, exited, output: () => output };
 }
 
-/** The signature text the manifest carries: the minisign signature file, base64. */
-async function signatureOf(file: string): Promise<string> {
-  execFileSync('minisign', ['-S', '-s', devKey, '-m', file, '-x', `${file}.minisig`, '-t', 'restart e2e'], { stdio: 'ignore' });
-  return (await readFile(`${file}.minisig`)).toString('base64');
-}
-
 function manifest(version: string, executables?: unknown): Record<string, unknown> {
   return {
     version,
@@ -110,7 +105,7 @@ describe('restart into an installed update', () => {
     await writeFile(offered, newBuild);
     await simulator.putFile('probe-new', newBuild);
     await simulator.setUpdateManifest(
-      manifest(newVersion, { 'linux-x86_64': { url: `${simulator.baseUrl}/files/probe-new`, signature: await signatureOf(offered) } }),
+      manifest(newVersion, { 'linux-x86_64': { url: `${simulator.baseUrl}/files/probe-new`, signature: await signatureOf(offered, devKey, newVersion) } }),
     );
     // Holding the download lets the page listen before the announcement, so the event is seen.
     await simulator.setFaults({ rules: [{ kind: 'hang', ms: 8_000, next: 1, pathPrefix: '/files/' }] });

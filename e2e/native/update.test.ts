@@ -1,7 +1,8 @@
 // The real overlay under a virtual display updating itself from the simulated feed:
 // a newer executable signed with the development key replaces a throw-away copy of
-// the overlay, also from behind a redirect; one signed with another key, a redirect
-// loop or a hostile manifest changes nothing and never ends the overlay.
+// the overlay, also from behind a redirect; one signed with another key, an older
+// signed build replayed as the newer version, a redirect loop or a hostile manifest
+// changes nothing and never ends the overlay.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync } from 'node:fs';
@@ -124,7 +125,8 @@ describe.skipIf(!ready)('native self-update', () => {
     return app !== undefined && app.exitCode === null && app.signalCode === null;
   }
 
-  const offerExecutable = (bytes: string, secretKey: string) => offerSignedExecutable(simulator, root, bytes, secretKey);
+  const offerExecutable = (bytes: string, secretKey: string, signedVersion?: string) =>
+    offerSignedExecutable(simulator, root, bytes, secretKey, signedVersion);
 
   test('installs a newer signed executable for the next launch and cleans up after earlier updates', async () => {
     const { executable, cache, temp } = await stageInstall();
@@ -162,6 +164,22 @@ describe.skipIf(!ready)('native self-update', () => {
     expect(await digest(executable)).toBe(original);
     expect(existsSync(`${executable}.new`)).toBe(false);
     expect(existsSync(`${executable}.old`)).toBe(false);
+  }, 120_000);
+
+  test('leaves the executable alone when an older signed build is replayed as the announced version', async () => {
+    const { executable } = await stageInstall();
+    // Signed with the real key, but as 2.8.0: whoever serves the feed announces it as 99.0.0.
+    await offerExecutable('#!/bin/sh\necho "old vulnerable build 2.8.0"\n', devKey, '2.8.0');
+
+    launch(executable);
+
+    await waitFor(async () => ((await simulator.stats()).byKind.files ?? 0) > 0, 90_000, 'the download');
+    // Verification and the swap would follow the download at once; give them time to (wrongly) happen.
+    await new Promise((done) => setTimeout(done, 3_000));
+    expect(await digest(executable)).toBe(original);
+    expect(existsSync(`${executable}.new`)).toBe(false);
+    expect(existsSync(`${executable}.old`)).toBe(false);
+    expect(stillRunning()).toBe(true);
   }, 120_000);
 
   test('installs an executable its release host redirects to a mirror', async () => {

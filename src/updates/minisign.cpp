@@ -146,17 +146,21 @@ std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> d
     return {};
 }
 
-std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> data, std::string_view base64_of_signature_file,
-                                                 std::string_view base64_of_key_file) {
+std::expected<MinisignSignature, std::string> verify_minisign(std::span<const std::uint8_t> data,
+                                                              std::string_view base64_of_signature_file,
+                                                              std::string_view base64_of_key_file) {
     const auto key = parse_minisign_public_key(base64_of_key_file);
     if (!key) {
         return std::unexpected(key.error());
     }
-    const auto signature = parse_minisign_signature(base64_of_signature_file);
+    auto signature = parse_minisign_signature(base64_of_signature_file);
     if (!signature) {
         return std::unexpected(signature.error());
     }
-    return verify_minisign(data, *signature, *key);
+    if (const auto verified = verify_minisign(data, *signature, *key); !verified) {
+        return std::unexpected(verified.error());
+    }
+    return signature;
 }
 
 }  // namespace pnj::updates

@@ -32,7 +32,8 @@ std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> d
                                                  const MinisignPublicKey& key);
 
 // Parses both texts and verifies: the one call an installer needs before trusting bytes.
-std::expected<void, std::string> verify_minisign(std::span<const std::uint8_t> data, std::string_view base64_of_signature_file,
+// The verified signature, whose trusted comment is then authentic too.
+std::expected<MinisignSignature, std::string> verify_minisign(std::span<const std::uint8_t> data, std::string_view base64_of_signature_file,
                                                  std::string_view base64_of_key_file);
 
 }  // namespace pnj::updates

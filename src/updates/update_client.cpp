@@ -2,6 +2,7 @@
 
 #include "base/ascii_text.hpp"
 #include "updates/minisign.hpp"
+#include "updates/signed_version.hpp"
 
 namespace pnj::updates {
 namespace {
@@ -65,7 +66,8 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
 }
 
 std::expected<std::string, std::string> download_verified(const UpdateClientSettings& settings,
-                                                          const DownloadSource& source, const Fetch& fetch) {
+                                                          const DownloadSource& source,
+                                                          std::string_view announced_version, const Fetch& fetch) {
     // Only plain web downloads: a manifest must never point the client at local files or other protocols.
     if (!is_http_url(source.url)) {
         return std::unexpected("unsupported download URL: " + source.url);
@@ -77,8 +79,14 @@ std::expected<std::string, std::string> download_verified(const UpdateClientSett
     if (!is_success(response->status)) {
         return std::unexpected("Download request failed with status: " + std::to_string(response->status));
     }
-    if (const auto verified = verify_minisign(byte_span(response->body), source.signature, settings.public_key); !verified) {
-        return std::unexpected(verified.error());
+    const auto signature = verify_minisign(byte_span(response->body), source.signature, settings.public_key);
+    if (!signature) {
+        return std::unexpected(signature.error());
+    }
+    // Read only now: the trusted comment is authentic once its global signature verified.
+    if (const auto bound = check_signed_version(signature->trusted_comment, announced_version, settings.current_version);
+        !bound) {
+        return std::unexpected(bound.error());
     }
     return std::move(response->body);
 }

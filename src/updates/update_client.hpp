@@ -45,10 +45,12 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
                                                                             const Fetch& fetch);
 
 // Downloads `source.url` and returns its bytes only when they verify against
-// `source.signature` with the configured public key. The bytes are the response
-// body itself, moved out: an executable of up to 512 MiB is held once.
+// `source.signature` with the configured public key and the signature's trusted
+// comment names `announced_version`, newer than the running one. The bytes are the
+// response body itself, moved out: an executable of up to 512 MiB is held once.
 std::expected<std::string, std::string> download_verified(const UpdateClientSettings& settings,
-                                                          const DownloadSource& source, const Fetch& fetch);
+                                                          const DownloadSource& source,
+                                                          std::string_view announced_version, const Fetch& fetch);
 
 // Downloaded bytes as the byte view the signature check and the install take.
 inline std::span<const std::uint8_t> byte_span(std::string_view bytes) {

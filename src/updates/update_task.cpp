@@ -49,7 +49,7 @@ UpdateOutcome run_update_task(const UpdateTaskConfig& config, const UpdateTaskEf
         announce(UpdateReady{version, false});
         return UpdateOutcome::not_installable;
     }
-    const auto bytes = download_verified(settings, *executable_source, effects.fetch);
+    const auto bytes = download_verified(settings, *executable_source, version, effects.fetch);
     if (!bytes) {
         return UpdateOutcome::download_rejected;
     }

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(UpdateClient, FeedAnswers,
 TEST_F(UpdateClient, DownloadOutsideTheSuccessRangeFailsWithItsStatus) {
     for (const long status : {199L, 300L, 304L, 404L, 503L}) {
         feed.serve("https://f/pnj", status, "bytes");
-        const auto bytes = download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, feed.fetch());
+        const auto bytes = download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, "3.0.0", feed.fetch());
         ASSERT_FALSE(bytes);
         EXPECT_EQ(bytes.error(), "Download request failed with status: " + std::to_string(status));
     }
@@ -199,7 +199,7 @@ TEST_F(UpdateClient, DownloadOutsideTheSuccessRangeFailsWithItsStatus) {
 
 TEST_F(UpdateClient, DownloadAsksForAnOctetStream) {
     feed.serve("https://f/pnj", 200, "bytes");
-    (void)download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, feed.fetch());
+    (void)download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, "3.0.0", feed.fetch());
     ASSERT_EQ(feed.requests->size(), 1u);
     EXPECT_EQ(testing::header_value(feed.requests->front(), "Accept"), "application/octet-stream");
     EXPECT_EQ(testing::header_value(feed.requests->front(), "User-Agent"), settings.user_agent);
@@ -207,7 +207,7 @@ TEST_F(UpdateClient, DownloadAsksForAnOctetStream) {
 
 TEST_F(UpdateClient, DownloadRefusesUrlsThatAreNotWebDownloads) {
     for (const auto* url : {"file:///usr/bin/sh", "ftp://host/pnj", "data:,x"}) {
-        const auto bytes = download_verified(settings, DownloadSource{url, "c2ln"}, feed.fetch());
+        const auto bytes = download_verified(settings, DownloadSource{url, "c2ln"}, "3.0.0", feed.fetch());
         EXPECT_FALSE(bytes) << url;
     }
     EXPECT_TRUE(feed.requests->empty());
@@ -215,7 +215,7 @@ TEST_F(UpdateClient, DownloadRefusesUrlsThatAreNotWebDownloads) {
 
 TEST_F(UpdateClient, DownloadTakesAWebSchemeInAnyCase) {
     feed.serve("HTTPS://f/pnj", 200, "bytes");
-    (void)download_verified(settings, DownloadSource{"HTTPS://f/pnj", "c2ln"}, feed.fetch());
+    (void)download_verified(settings, DownloadSource{"HTTPS://f/pnj", "c2ln"}, "3.0.0", feed.fetch());
     EXPECT_TRUE(feed.requested("HTTPS://f/pnj"));
 }
 
@@ -224,7 +224,7 @@ TEST_F(UpdateClient, ManifestAndExecutableEachHaveTheirOwnSizeAndTimeLimit) {
     feed.serve(settings.feed_url, 204, "");
     feed.serve("https://f/pnj", 200, "bytes");
     (void)check_for_update(settings, feed.fetch());
-    (void)download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, feed.fetch());
+    (void)download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, "3.0.0", feed.fetch());
     ASSERT_EQ(feed.requests->size(), 2u);
     const auto& manifest = (*feed.requests)[0];
     const auto& executable = (*feed.requests)[1];
@@ -237,7 +237,7 @@ TEST_F(UpdateClient, ManifestAndExecutableEachHaveTheirOwnSizeAndTimeLimit) {
 
 TEST_F(UpdateClient, UnsignedDownloadIsRejected) {
     feed.serve("https://f/pnj", 200, "bytes");
-    EXPECT_FALSE(download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, feed.fetch()));
+    EXPECT_FALSE(download_verified(settings, DownloadSource{"https://f/pnj", "c2ln"}, "3.0.0", feed.fetch()));
 }
 
 }  // namespace

@@ -182,10 +182,25 @@ INSTANTIATE_TEST_SUITE_P(
                                     encode_base64(std::string(32, 'g')) + "\n")}),
     [](const auto& info) { return info.param.name; });
 
-TEST(MinisignBuildKey, TheConfiguredUpdaterKeyIsAWholePublicKeyFileOf152Characters) {
-    EXPECT_EQ(build_config::updater_public_key.size(), 152u);
+// Its length is not fixed (see below), so only the whole file is checked.
+TEST(MinisignBuildKey, TheConfiguredUpdaterKeyIsAWholePublicKeyFile) {
     const auto key = parse_minisign_public_key(build_config::updater_public_key);
     EXPECT_TRUE(key) << key.error();
+}
+
+// minisign writes the key id in the comment without leading zeros, so one key in 256 has a
+// .pub file whose base64 text is 148 characters long instead of 152 (this one was made by
+// `minisign -G -W`); and the comment is free text.
+TEST(MinisignPublicKeyText, IsReadWhateverTheLengthOfItsComment) {
+    const std::string key_line = "RWSU5fI1HAkTAEWGmUlJnEw28JXFfIP+bIgcYFFAlTA7k0jC5aaRPOil";
+    const std::array<std::uint8_t, 8> key_id = {0x94, 0xE5, 0xF2, 0x35, 0x1C, 0x09, 0x13, 0x00};
+    for (const std::string comment : {"minisign public key 13091C35F2E594", "release key of PNJ Veltra, 2026", ""}) {
+        const auto text = encode_base64("untrusted comment: " + comment + "\n" + key_line + "\n");
+        const auto key = parse_minisign_public_key(text);
+        ASSERT_TRUE(key) << comment << ": " << key.error();
+        EXPECT_EQ(key->key_id, key_id);
+    }
+    EXPECT_EQ(encode_base64("untrusted comment: minisign public key 13091C35F2E594\n" + key_line + "\n").size(), 148u);
 }
 
 }  // namespace

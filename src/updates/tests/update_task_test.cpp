@@ -1,4 +1,5 @@
 #include <future>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,17 @@ using testing::write_file;
 constexpr const char* feed_url = "https://feed.test/pnj/latest.json";
 constexpr const char* download_url = "https://feed.test/files/pnj-veltra-3.0.0";
 const std::string new_build = std::string("new build 3.0.0\0\x01\x02", 18);
+// How the release tooling signs 3.0.0.
+constexpr const char* release_comment = "version:3.0.0 file:pnj-veltra";
+// Trusted comments that do not bind the file to the announced 3.0.0.
+const std::vector<std::string> refused_comments = {
+    "version:2.8.0 file:pnj-veltra",  // an older signed build replayed as 3.0.0
+    "version:3.1.0 file:pnj-veltra",
+    "timestamp:1714564800\tfile:pnj-veltra",
+    "version:3.0.0 version:3.0.0",
+    "version: file:pnj-veltra",
+    "version:3.0 file:pnj-veltra",
+};
 
 struct Announcements {
     std::vector<UpdateReady> received;
@@ -44,8 +56,11 @@ protected:
         write_file(file, new_build);
         trusted = *testing::generate_key_pair(keys_folder->path(), "trusted");
         other = *testing::generate_key_pair(keys_folder->path(), "other");
-        trusted_signature = *testing::sign_file(trusted, file, SignatureKind::prehashed);
-        other_signature = *testing::sign_file(other, file, SignatureKind::prehashed);
+        trusted_signature = *testing::sign_file(trusted, file, SignatureKind::prehashed, release_comment);
+        other_signature = *testing::sign_file(other, file, SignatureKind::prehashed, release_comment);
+        for (const auto& comment : refused_comments) {
+            signed_with_comment[comment] = *testing::sign_file(trusted, file, SignatureKind::prehashed, comment);
+        }
     }
     static void TearDownTestSuite() {
         delete keys_folder;
@@ -96,6 +111,7 @@ protected:
     static inline MinisignKeyPair other;
     static inline std::string trusted_signature;
     static inline std::string other_signature;
+    static inline std::map<std::string, std::string> signed_with_comment;
 
     TempFolder folder;
     fs::path executable;
@@ -161,6 +177,33 @@ INSTANTIATE_TEST_SUITE_P(
         TaskCase{"SameVersionIsNoUpdate", "2.9.0", Signer::trusted, 200, new_build, std::nullopt, UpdateOutcome::no_update},
         TaskCase{"OlderVersionIsNoUpdate", "2.1.0", Signer::none, 200, new_build, std::nullopt, UpdateOutcome::no_update}),
     [](const auto& info) { return info.param.name; });
+
+// A validly signed file whose trusted comment does not name the announced version is
+// refused like any other signature failure: silently, nothing announced, E unchanged.
+TEST_F(UpdateTask, SignedFileNotBoundToTheAnnouncedVersionIsSilentlyRejected) {
+    for (const auto& comment : refused_comments) {
+        SCOPED_TRACE(comment);
+        FakeFeed feed;
+        feed.serve(feed_url, 200, manifest("3.0.0", signed_with_comment.at(comment)).dump());
+        feed.serve(download_url, 200, new_build);
+        EXPECT_EQ(run(feed), UpdateOutcome::download_rejected);
+        EXPECT_TRUE(announcements.received.empty());
+        EXPECT_EQ(read_file(executable), "old build");
+        EXPECT_FALSE(fs::exists(old_executable_path(executable)));
+        EXPECT_FALSE(fs::exists(new_executable_path(executable)));
+    }
+}
+
+TEST_F(UpdateTask, ReplayRefusalNamesBothVersions) {
+    FakeFeed feed;
+    feed.serve(download_url, 200, new_build);
+    UpdateClientSettings settings{feed_url, trusted.public_key, "PNJVeltra/2.9.0 (maker.test)", "2.9.0", "linux-x86_64"};
+    const auto bytes = download_verified(
+        settings, DownloadSource{download_url, signed_with_comment.at("version:2.8.0 file:pnj-veltra")}, "3.0.0",
+        feed.fetch());
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(), "the file is signed as version 2.8.0, not the announced 3.0.0");
+}
 
 TEST_F(UpdateTask, ExecutableForAnotherPlatformOnlyIsNotInstallable) {
     FakeFeed feed;
