@@ -1,8 +1,14 @@
+import { mkdir } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
+import { LANGUAGES, type Language } from '../../ui/settings/language';
+import { messagesFor } from '../../ui/settings/messages';
 import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { axeViolations } from './support/axe';
 import type { BrowserSession } from './support/browser';
-import { overlayForFile, SETTINGS_KEY, storedSettings } from './support/harness';
+import { repoRoot } from './support/page';
+import { openLauncher, overlayForFile, SETTINGS_KEY, storedSettings, storeSettings } from './support/harness';
 
 /** Counts the settings writes, to see the store coalesce a dragged slider into one. */
 async function countSettingsWrites(session: BrowserSession): Promise<void> {
@@ -157,4 +163,117 @@ describe('settings sheet', () => {
       await page().setViewportSize({ width: 360, height: 480 });
     }
   });
+
+  test.each(LANGUAGES.map((language) => [language]))(
+    'at 300 × 220 in %s every row label fits its column, clear of its control, and the value clear of the slider thumb',
+    async (language: Language) => {
+      const t = messagesFor(language);
+      try {
+        await page().setViewportSize({ width: 300, height: 220 });
+        await storeSettings(page(), overlay().stage, { language, opacity: 1 });
+        await openLauncher(page(), overlay().stage);
+        await page().getByRole('button', { name: t.settings, exact: true }).click();
+        await sheet().waitFor();
+
+        const look = await rowLabels(page(), '.plook');
+        expect(look.map(({ text }) => text)).toEqual([t.language, t.banner, t.opacity]);
+        expectClear(look);
+        // One column for every label, so the controls still line up, wherever the longest label ends.
+        expect(new Set(look.map(({ column }) => Math.round(column.right))).size).toBe(1);
+        const value = sheet().locator('.plook__value');
+        expect(await value.textContent()).toBe(t.percent({ n: 100 }));
+        expect(await gapBetween(page(), '.plook__thumb', '.plook__value')).toBeGreaterThanOrEqual(2);
+        expect(await axeViolations(page())).toEqual([]);
+        await shoot(`sheet-look-${language}`);
+
+        // At 30 % the thumb sits at the start of its track, beside the label.
+        await sheet().getByRole('slider').focus();
+        await page().keyboard.press('Home');
+        await expect.poll(() => value.textContent()).toBe(t.percent({ n: 30 }));
+        expect(await gapBetween(page(), '.plook__opacity .plook__label', '.plook__thumb')).toBeGreaterThanOrEqual(2);
+
+        await tab(t.sections.zaap).click();
+        const zaap = await rowLabels(page(), '.psec');
+        expect(zaap.map(({ text }) => text)).toEqual([t.antiLag]);
+        expectClear(zaap);
+        expect(await axeViolations(page())).toEqual([]);
+      } finally {
+        await page().setViewportSize({ width: 360, height: 480 });
+        await storeSettings(page(), overlay().stage, {});
+        await openLauncher(page(), overlay().stage);
+      }
+    },
+  );
 });
+
+interface Box {
+  left: number;
+  right: number;
+}
+interface RowLabel {
+  text: string;
+  /** Where the label's letters are drawn. */
+  letters: Box;
+  /** The label's own box: its column. */
+  column: Box;
+  /** The control the label names, the next thing in its row. */
+  control: Box;
+}
+
+/** The labels of the rows of the section shown, each with its column and its control. */
+function rowLabels(on: Page, section: string): Promise<RowLabel[]> {
+  return on.evaluate((selector) => {
+    const span = (rect: DOMRect) => ({ left: rect.left, right: rect.right });
+    // The first next element that is drawn (the kit leaves a template beside some controls).
+    const control = (label: Element) => {
+      let next = label.nextElementSibling;
+      while (next && next.getBoundingClientRect().width === 0) next = next.nextElementSibling;
+      if (!next) throw new Error(`no control beside ${label.textContent}`);
+      return next;
+    };
+    const shown = document.querySelector(`.psheet ${selector}`);
+    return [...(shown?.querySelectorAll('.plook__label:not(.plook__label--value)') ?? [])].map((label) => {
+      const range = document.createRange();
+      range.selectNodeContents(label);
+      return {
+        text: label.textContent ?? '',
+        letters: span(range.getBoundingClientRect()),
+        column: span(label.getBoundingClientRect()),
+        control: span(control(label).getBoundingClientRect()),
+      };
+    });
+  }, section);
+}
+
+function expectClear(labels: RowLabel[]): void {
+  for (const { text, letters, column, control } of labels) {
+    expect(letters.left, text).toBeGreaterThanOrEqual(column.left - 0.5);
+    expect(letters.right, text).toBeLessThanOrEqual(column.right + 0.5);
+    expect(control.left - letters.right, `${text} to its control`).toBeGreaterThanOrEqual(4);
+  }
+}
+
+/** Pixels from what the first selector draws (text, or box with its ring) to the letters of the second. */
+function gapBetween(on: Page, before: string, after: string): Promise<number> {
+  return on.evaluate(
+    ([first, second]) => {
+      const drawn = (selector: string) => {
+        const element = document.querySelector(`.psheet ${selector}`)!;
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const box = element.childElementCount === 0 && element.textContent ? range.getBoundingClientRect() : element.getBoundingClientRect();
+        // A box shadow spread (the thumb's ring) is drawn outside the box.
+        const ring = Math.max(0, ...[...getComputedStyle(element).boxShadow.matchAll(/(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/g)].map((m) => Number(m[4])));
+        return { left: box.left - ring, right: box.right + ring };
+      };
+      return drawn(second).left - drawn(first).right;
+    },
+    [before, after] as const,
+  );
+}
+
+async function shoot(name: string): Promise<void> {
+  const folder = resolve(repoRoot, 'build', 'screenshots');
+  await mkdir(folder, { recursive: true });
+  await page().screenshot({ path: resolve(folder, `${name}.png`) });
+}
