@@ -21,6 +21,7 @@ interface TipProps {
 export function Tip({ label, children, placement = 'bottom', showNow = false }: TipProps) {
   const [open, setOpen] = useState(false);
   const empty = label === '' || label === null || label === undefined;
+  useClosedWhenPageHidden(open, () => setOpen(false));
   return (
     // Mounted even without a label, so the trigger keeps its focus while a label comes or goes.
     <TooltipTrigger
@@ -45,21 +46,49 @@ export function usePointedOrFocused(): { active: boolean; props: { onHoverChange
   return { active: hovered || focused, props: { onHoverChange: setHovered, onFocusChange: setFocused } };
 }
 
-/** A tooltip its owner opens on hover after the usual delay, for elements the kit's trigger cannot wrap. */
+/**
+ * Closes an open tooltip when the page is hidden or loses the focus (the window hidden by its
+ * shortcut, minimised, or another window taking the keyboard): shown again, it starts without it.
+ */
+function useClosedWhenPageHidden(isOpen: boolean, close: () => void): void {
+  const closeNow = useRef(close);
+  closeNow.current = close;
+  useEffect(() => {
+    if (!isOpen) return;
+    const onHidden = () => {
+      if (document.visibilityState === 'hidden') closeNow.current();
+    };
+    const onBlur = () => closeNow.current();
+    document.addEventListener('visibilitychange', onHidden);
+    window.addEventListener('blur', onBlur);
+    return () => {
+      document.removeEventListener('visibilitychange', onHidden);
+      window.removeEventListener('blur', onBlur);
+    };
+  }, [isOpen]);
+}
+
+/**
+ * A tooltip its owner opens on hover after the usual delay, for elements the kit's trigger cannot
+ * wrap. The owner calls `leave` when the pointer leaves and when it presses (a click or a drag's start).
+ */
 export function useHoverTip(): { isOpen: boolean; enter(): void; leave(): void } {
   const [isOpen, setOpen] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(timer.current), []);
+  const leave = () => {
+    clearTimeout(timer.current);
+    setOpen(false);
+  };
+  useClosedWhenPageHidden(isOpen, leave);
   return {
     isOpen,
     enter() {
       clearTimeout(timer.current);
-      timer.current = setTimeout(() => setOpen(true), OPEN_DELAY_MS);
+      // Not into a window hidden meanwhile.
+      timer.current = setTimeout(() => setOpen(document.visibilityState === 'visible'), OPEN_DELAY_MS);
     },
-    leave() {
-      clearTimeout(timer.current);
-      setOpen(false);
-    },
+    leave,
   };
 }
 

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Button } from 'react-aria-components';
+import { host } from '../../host';
 import { moveFavorite } from '../../settings/changes';
 import { useI18n } from '../../settings/i18n';
 import { activeFavorites } from '../../settings/reads';
@@ -9,12 +10,14 @@ import { copyText } from '../../travel/commands';
 import type { ListItem } from '../../travel/items';
 import { RESULTS_LIMIT, searchItems } from '../../travel/search';
 import { HeaderBar } from '../header/HeaderBar';
+import { SwitcherFocusHome } from '../header/ProfileSwitcher';
 import { CrossIcon, GripIcon } from '../icons';
 import { AnchoredTip, Tip, useHoverTip } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useItems, useWholeItemsNow } from '../overlay/items';
 import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
+import { keepTabInPage } from './focusCycle';
 import { isFindShortcut, searchKeyAction } from './keys';
 import { NARROW_TILE, tileLayout, useProgressiveResults, visibleTileCount } from './progressive';
 import { swallowReleaseClick } from './releaseClick';
@@ -23,6 +26,8 @@ import { Tile, type OptionsOpeners, type TileEvents } from './Tile';
 import { tileOptionId } from './tileIds';
 
 const TILES_ID = 'launcher-tiles';
+/** Where the focus stays when the window is shown again: text fields and open layers. */
+const FOCUS_KEEPERS = 'input, textarea, [role="dialog"], [role="menu"]';
 
 /** The main view: the search field in the header bar and the grid of tiles below it. */
 export function Launcher() {
@@ -118,6 +123,40 @@ export function Launcher() {
     if (!sheetOpen) focusField();
   }, [sheetOpen, focusField]);
 
+  // The window shown again (the shortcut, a second launch): what is typed next is a search, unless
+  // a layer or a field of its own holds the focus.
+  useEffect(() => {
+    if (sheetOpen) return;
+    const onWindowFocus = () => {
+      if (!document.activeElement?.closest(FOCUS_KEEPERS)) focusField();
+    };
+    window.addEventListener('focus', onWindowFocus);
+    return () => window.removeEventListener('focus', onWindowFocus);
+  }, [sheetOpen, focusField]);
+
+  // In the overlay's own window there is nothing around the page to pass the focus on to.
+  useEffect(() => (host.native ? keepTabInPage(window) : undefined), []);
+
+  // A ring on the field when the keyboard brought the focus there (Tab), none for a click or for
+  // the focus it is given.
+  const [fieldRing, setFieldRing] = useState(false);
+  const lastTab = useRef(false);
+  useEffect(() => {
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      lastTab.current = event.key === 'Tab';
+    };
+    const onPress = () => {
+      lastTab.current = false;
+      setFieldRing(false);
+    };
+    window.addEventListener('keydown', onKey, true);
+    window.addEventListener('pointerdown', onPress, true);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      window.removeEventListener('pointerdown', onPress, true);
+    };
+  }, []);
+
   useEffect(() => {
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
       if (!isFindShortcut(event)) return;
@@ -167,6 +206,8 @@ export function Launcher() {
 
   // Drag reordering of favourites: document-level listeners for the gesture's life.
   const gesture = useRef<DragGesture | null>(null);
+  // After a drag, until the pointer leaves a tile: the tile under the dropped pointer opens no tooltip.
+  const tipsHeld = useRef(false);
   const startGesture = (index: number, x: number, y: number) => {
     if (searching || favorites.length < 2) return;
     gesture.current = pressTile(index, x, y);
@@ -175,6 +216,10 @@ export function Launcher() {
       if (!gesture.current) return;
       const over = tileAt(tileRects(), event.clientX, event.clientY);
       const next = movePointer(gesture.current, event.clientX, event.clientY, over);
+      // The grid holds the pointer from the drag's start to its release: the tiles passed over
+      // neither take the hover nor open their tooltips, and the release and its click belong to the
+      // grid, not to the tile pressed, which the kit would otherwise click once more after the drop.
+      if (next.moving && !gesture.current.moving) grid.current?.setPointerCapture(event.pointerId);
       if (next !== gesture.current) {
         gesture.current = next;
         setDrag(next);
@@ -187,6 +232,7 @@ export function Launcher() {
       if (!ended) return;
       const result = endDrag(ended, end === 'release');
       if (!result.swallowClick) return;
+      tipsHeld.current = true;
       // A cancelled pointer sends no click; after Escape the button is still down.
       if (end !== 'cancel') swallowReleaseClick(window, end === 'release');
       setDrag(null);
@@ -224,12 +270,14 @@ export function Launcher() {
   useLayoutEffect(() => {
     tileHandlers.current = {
       enter(item) {
-        if (gesture.current?.moving) return;
+        if (gesture.current?.moving) return false;
         const index = shown.indexOf(item);
         select(index, index === selected);
         setSelectionShown(true);
+        return !tipsHeld.current;
       },
       leave() {
+        tipsHeld.current = false;
         setSelectionShown(false);
       },
       press(item, x, y) {
@@ -242,7 +290,7 @@ export function Launcher() {
   });
   const tileEvents = useMemo<TileEvents>(
     () => ({
-      enter: (item) => tileHandlers.current?.enter(item),
+      enter: (item) => tileHandlers.current?.enter(item) ?? false,
       leave: () => tileHandlers.current?.leave(),
       press: (item, x, y) => tileHandlers.current?.press(item, x, y),
       click: (item, element) => tileHandlers.current?.click(item, element),
@@ -256,49 +304,54 @@ export function Launcher() {
   return (
     <main className="launcher">
       <h1 className="launcher__heading">{searching ? t.results : t.favorites}</h1>
-      <HeaderBar
-        variant="pbar--prompt"
-        content={
-          <>
-            <WindowGrip />
-            <label className="launcher__prompt">
-              <input
-                ref={field}
-                type="text"
-                value={query}
-                placeholder={t.searchPlaceholder}
-                aria-label={t.searchLabel}
-                aria-controls={TILES_ID}
-                aria-activedescendant={activeOption}
-                autoComplete="off"
-                spellCheck={false}
-                onChange={(event) => {
-                  wholeItemsNow();
-                  setQuery(event.target.value);
-                  select(0, true);
-                  setSelectionShown(trimBlanks(event.target.value) !== '');
-                }}
-                onKeyDown={onFieldKeyDown}
-              />
-            </label>
-            {query !== '' && (
-              <Tip label={t.clearSearch}>
-                <Button
-                  className="launcher__clear"
-                  aria-label={t.clearSearch}
-                  preventFocusOnPress
-                  onPress={() => {
-                    clear();
-                    focusField();
+      <SwitcherFocusHome.Provider value={focusField}>
+        <HeaderBar
+          variant="pbar--prompt"
+          content={
+            <>
+              <WindowGrip />
+              <label className="launcher__prompt">
+                <input
+                  ref={field}
+                  type="text"
+                  value={query}
+                  placeholder={t.searchPlaceholder}
+                  aria-label={t.searchLabel}
+                  aria-controls={TILES_ID}
+                  aria-activedescendant={activeOption}
+                  autoComplete="off"
+                  spellCheck={false}
+                  onChange={(event) => {
+                    wholeItemsNow();
+                    setQuery(event.target.value);
+                    select(0, true);
+                    setSelectionShown(trimBlanks(event.target.value) !== '');
                   }}
-                >
-                  <CrossIcon />
-                </Button>
-              </Tip>
-            )}
-          </>
-        }
-      />
+                  onKeyDown={onFieldKeyDown}
+                  data-focus-visible={fieldRing || undefined}
+                  onFocus={() => setFieldRing(lastTab.current)}
+                  onBlur={() => setFieldRing(false)}
+                />
+              </label>
+              {query !== '' && (
+                <Tip label={t.clearSearch}>
+                  <Button
+                    className="launcher__clear"
+                    aria-label={t.clearSearch}
+                    preventFocusOnPress
+                    onPress={() => {
+                      clear();
+                      focusField();
+                    }}
+                  >
+                    <CrossIcon />
+                  </Button>
+                </Tip>
+              )}
+            </>
+          }
+        />
+      </SwitcherFocusHome.Provider>
       <div
         id={TILES_ID}
         ref={grid}
@@ -307,8 +360,15 @@ export function Launcher() {
         aria-label={searching ? t.results : t.favorites}
         // A list box holds options only: an empty one tells its hint as its description.
         aria-describedby={shown.length === 0 ? hintId : undefined}
-        // Pressing in the grid never takes the focus from the search field.
+        // Not a tab stop, even as a scrolling box: the search field is the list's keyboard road.
+        tabIndex={-1}
+        // Pressing in the grid never takes the focus from the search field, nor does the kit's own
+        // focusing of a pressed tile keep it.
         onMouseDownCapture={(event) => event.preventDefault()}
+        onFocus={(event) => {
+          // Menus opened from a tile are not in the grid, though their events pass through it.
+          if (event.currentTarget.contains(event.target)) focusField();
+        }}
       >
         {shown.length === 0 ? (
           <div id={hintId} className="launcher__hint" aria-hidden="true">

@@ -17,7 +17,8 @@ const OUT_OF_TAB_ORDER = { excludeFromTabOrder: true };
 
 /** What the launcher does for its tiles; one object for all of them, the same from one draw to the next. */
 export interface TileEvents {
-  enter(item: ListItem): void;
+  /** The pointer came onto the tile; answers whether the tile may open its tooltip. */
+  enter(item: ListItem): boolean;
   leave(): void;
   /** A primary press on the tile itself (not its buttons), with the pointer's position. */
   press(item: ListItem, x: number, y: number): void;
@@ -81,6 +82,8 @@ export const Tile = memo(function Tile(props: TileProps) {
   }, [item.id, optionsOpeners]);
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    // A press, and the drag it may start, takes the tooltip away.
+    tip.leave();
     if (event.button !== 0) return;
     events.press(item, event.clientX, event.clientY);
   };
@@ -108,8 +111,7 @@ export const Tile = memo(function Tile(props: TileProps) {
             tabIndex={-1}
             onPointerDown={onPointerDown}
             onPointerEnter={() => {
-              events.enter(item);
-              tip.enter();
+              if (events.enter(item)) tip.enter();
             }}
             onPointerLeave={() => {
               events.leave();

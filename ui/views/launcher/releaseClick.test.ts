@@ -31,13 +31,17 @@ describe('swallowReleaseClick', () => {
   test.each([
     ['in the same task', 0],
     ['a few tasks later, on a busy page', 50],
-  ])('swallows the click of the release now dispatched, %s, and that click only', (_, lagMs) => {
+  ])('swallows the click of the release now dispatched, %s, and the kit’s own click after it, up to the next press', (_, lagMs) => {
     const target = clickTarget();
     swallowReleaseClick(window, true);
     vi.advanceTimersByTime(lagMs);
     target.click();
+    // The component kit clicks the pressed element itself when it saw no click reach the page.
+    vi.advanceTimersByTime(80);
     target.click();
-    expect(target.reached).toEqual([2]);
+    target.fire('pointerdown');
+    target.click();
+    expect(target.reached).toEqual([3]);
   });
 
   test('with the pointer still down, waits for its release and swallows the click after it', () => {
@@ -46,6 +50,7 @@ describe('swallowReleaseClick', () => {
     vi.advanceTimersByTime(5_000);
     target.fire('pointerup');
     target.click();
+    target.fire('keydown');
     target.click();
     expect(target.reached).toEqual([2]);
   });
