@@ -309,7 +309,7 @@ describe('menus of an NPC with six places, in the windows players use', () => {
     const walk = async (steps: number, last: RegExp) => {
       const visited: string[] = [];
       for (let step = 0; step < steps; step += 1) {
-        await expect.poll(() => focusedEntry(on()), `step ${step} after ${visited.at(-1)}`).toMatchObject({ inView: true, menuInWindow: true });
+        await expect.poll(() => focusedEntry(on()), { message: `step ${step} after ${visited.at(-1)}` }).toMatchObject({ inView: true, menuInWindow: true });
         const { text } = (await focusedEntry(on()))!;
         visited.push(text);
         if (last.test(text)) break;
