@@ -105,3 +105,49 @@ addEventListener('load', () => console.log('pnj-probe page-loaded'));`,
     await simulator.setFaults({});
   }
 });
+
+it('what is typed after the window is shown again, by its shortcut or by a second launch, goes to the search field', async () => {
+  overlay?.process.kill();
+  await overlay?.exited;
+  // The page tells what the search field holds after each change, and where the focus goes.
+  const probe = join(desktop.home, 'typing-probe.js');
+  writeFileSync(
+    probe,
+    `addEventListener('input', (event) => console.log('pnj-probe field=' + event.target.value + ';'), true);
+addEventListener('focusin', (event) => console.log('pnj-probe focus=' + (event.target.getAttribute('aria-label') || event.target.tagName)), true);`,
+  );
+  overlay = launch(desktop, 'pnj-veltra', { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: probe });
+  const window = await windowOf(desktop);
+  const shown = async (mapped: boolean, what: string) => eventually(async () => (await geometry(desktop, window)).mapped === mapped, 10_000, what);
+  await shown(true, 'the window to show');
+  await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
+  await eventually(async () => overlay.output().includes('pnj-probe focus=Rechercher'), 90_000, 'the search field to take the focus');
+  // Keys sent while the window manager has not yet given the shown window the keyboard go to no
+  // window: the text is typed again (after Escape, which empties the field) until it is whole.
+  const typed = async (text: string, what: string) =>
+    eventually(async () => {
+      await desktop.x('xdotool', 'type', '--delay', '60', text);
+      await new Promise((settle) => setTimeout(settle, 500));
+      if (overlay.output().includes(`pnj-probe field=${text};`)) return true;
+      await desktop.x('xdotool', 'key', 'Escape');
+      return false;
+    }, 20_000, what);
+
+  // The focus on a header button, away from the field, before each hiding.
+  await desktop.x('xdotool', 'key', 'Tab');
+  await eventually(async () => /pnj-probe focus=Profil /.test(overlay.output()), 10_000, 'Tab to reach the profile button');
+  await desktop.x('xdotool', 'key', 'ctrl+alt+p');
+  await shown(false, 'the shortcut to hide the window');
+  await desktop.x('xdotool', 'key', 'ctrl+alt+p');
+  await shown(true, 'the shortcut to show the window again');
+  await typed('abc', '"abc" typed after the shortcut to reach the search field');
+
+  await desktop.x('xdotool', 'key', 'Escape');
+  await desktop.x('xdotool', 'key', 'Tab');
+  await desktop.x('xdotool', 'key', 'ctrl+alt+p');
+  await shown(false, 'the shortcut to hide the window again');
+  expect(await launch(desktop).exited).toBe(0);
+  await shown(true, 'a second launch to show the window');
+  await typed('def', '"def" typed after a second launch to reach the search field');
+}, 180_000);
+
