@@ -106,11 +106,14 @@ addEventListener('load', () => console.log('pnj-probe page-loaded'));`,
   }
 });
 
-it('what is typed after the window is shown again, by its shortcut or by a second launch, goes to the search field', async () => {
+/**
+ * A fresh overlay whose page tells what the search field holds after each change and where the
+ * focus goes, shown and given the keyboard; answers its window.
+ */
+async function launchWithFocusProbe(): Promise<string> {
   overlay?.process.kill();
   await overlay?.exited;
-  // The page tells what the search field holds after each change, and where the focus goes.
-  const probe = join(desktop.home, 'typing-probe.js');
+  const probe = join(desktop.home, 'focus-probe.js');
   writeFileSync(
     probe,
     `addEventListener('input', (event) => console.log('pnj-probe field=' + event.target.value + ';'), true);
@@ -118,10 +121,18 @@ addEventListener('focusin', (event) => console.log('pnj-probe focus=' + (event.t
   );
   overlay = launch(desktop, 'pnj-veltra', { PNJ_WEBVIEW_CONSOLE: '1', PNJ_WEBVIEW_PROBE: probe });
   const window = await windowOf(desktop);
-  const shown = async (mapped: boolean, what: string) => eventually(async () => (await geometry(desktop, window)).mapped === mapped, 10_000, what);
-  await shown(true, 'the window to show');
+  await eventually(async () => (await geometry(desktop, window)).mapped, 10_000, 'the window to show');
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
   await eventually(async () => overlay.output().includes('pnj-probe focus=Rechercher'), 90_000, 'the search field to take the focus');
+  return window;
+}
+
+/** The focus moves the probe told of, in order. */
+const focusMoves = () => [...overlay.output().matchAll(/pnj-probe focus=(.*)/g)].map((match) => match[1]);
+
+it('what is typed after the window is shown again, by its shortcut or by a second launch, goes to the search field', async () => {
+  const window = await launchWithFocusProbe();
+  const shown = async (mapped: boolean, what: string) => eventually(async () => (await geometry(desktop, window)).mapped === mapped, 10_000, what);
   // Keys sent while the window manager has not yet given the shown window the keyboard go to no
   // window: the text is typed again (after Escape, which empties the field) until it is whole.
   const typed = async (text: string, what: string) =>
@@ -149,5 +160,16 @@ addEventListener('focusin', (event) => console.log('pnj-probe focus=' + (event.t
   expect(await launch(desktop).exited).toBe(0);
   await shown(true, 'a second launch to show the window');
   await typed('def', '"def" typed after a second launch to reach the search field');
+}, 180_000);
+
+it('Tab goes round the window’s controls, from the search field back to it, never resting on the page', async () => {
+  await launchWithFocusProbe();
+  const before = focusMoves().length;
+  // The field, then the profile, settings, minimise and close buttons: two rounds.
+  for (let i = 0; i < 10; i++) await desktop.x('xdotool', 'key', 'Tab');
+  await eventually(async () => focusMoves().length >= before + 10, 10_000, 'ten Tabs to move the focus ten times');
+  const moves = focusMoves().slice(before);
+  expect(moves.slice(5, 10)).toEqual(moves.slice(0, 5));
+  expect(moves[4]).toMatch(/^Rechercher/);
 }, 180_000);
 
