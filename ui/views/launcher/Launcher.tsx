@@ -19,6 +19,7 @@ import { useTileRegistry } from '../overlay/tileRegistry';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
 import { keepTabInPage } from './focusCycle';
 import { isFindShortcut, searchKeyAction } from './keys';
+import { tileTells } from './placeDetail';
 import { NARROW_TILE, tileLayout, useProgressiveResults, visibleTileCount } from './progressive';
 import { swallowReleaseClick } from './releaseClick';
 import { spatialMove, tileAt, type TileRect } from './spatial';
@@ -82,6 +83,10 @@ export function Launcher() {
   const drawnResults = useProgressiveResults(results, firstTiles.current);
   const shown = searching ? drawnResults : previewOrder(favorites, drag);
   const selectedItem = shown[selected];
+  // Over the whole list, not the part drawn first, so a tile's detail does not change as the rest come.
+  const tells = useMemo(() => tileTells(searching ? results : favorites, lang, t), [searching, results, favorites, lang, t]);
+  /** Digits copy favourites only while the query is exactly empty; the first nine tiles show theirs then. */
+  const digitsShown = query === '';
   // The list as last drawn, for handlers made before it (tiles keep theirs from one draw to the next).
   const shownNow = useRef(shown);
   useLayoutEffect(() => {
@@ -314,6 +319,11 @@ export function Launcher() {
                 <input
                   ref={field}
                   type="text"
+                  // The list box is the popup it controls, always open while it has tiles; assistive
+                  // technology follows the selected tile through the active descendant.
+                  role="combobox"
+                  aria-expanded={shown.length > 0}
+                  aria-autocomplete="list"
                   value={query}
                   placeholder={t.searchPlaceholder}
                   aria-label={t.searchLabel}
@@ -384,6 +394,9 @@ export function Launcher() {
               selectionShown={selectionShown && index === selected}
               dragging={!!drag?.moving && index === drag.hovered}
               favorite={favorites.includes(item)}
+              tellKind={tells.get(item)?.kind}
+              tellText={tells.get(item)?.text}
+              digit={digitsShown && index < 9 ? index + 1 : undefined}
               events={tileEvents}
               optionsOpeners={optionsOpeners}
             />

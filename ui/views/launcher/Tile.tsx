@@ -8,8 +8,8 @@ import { ItemOptionsMenu, type OpenOptions } from '../options/ItemOptionsMenu';
 import { ZaapButton } from '../options/ZaapButton';
 import { useUi } from '../overlay/controller';
 import { useTileRegistry } from '../overlay/tileRegistry';
-import { faceKindOf, Portrait } from '../portrait/Portrait';
-import { tileTooltip } from './placeDetail';
+import { faceKindOf, initialPortraitState, Portrait } from '../portrait/Portrait';
+import { tilePlace, tileTooltip, type TileTell } from './placeDetail';
 
 // The actions are pointer shortcuts (the options menu offers the same, by the keyboard too): out of the
 // tab order, and out of the list box for assistive technology, which reads their labels as the tile's description.
@@ -35,6 +35,14 @@ interface TileProps {
   selectionShown: boolean;
   dragging: boolean;
   favorite: boolean;
+  /**
+   * What the tile shows beside its name because other tiles of the list share it; plain values, so
+   * a tile whose tell is unchanged is not drawn again.
+   */
+  tellKind?: TileTell['kind'];
+  tellText?: string;
+  /** The digit that copies this favourite, while digits do. */
+  digit?: number;
   events: TileEvents;
   optionsOpeners: OptionsOpeners;
 }
@@ -44,18 +52,19 @@ interface TileProps {
  * when its own props change, so a keystroke redraws the tiles that came, went or changed state.
  */
 export const Tile = memo(function Tile(props: TileProps) {
-  const { item, selected, selectionShown, dragging, favorite, events, optionsOpeners } = props;
+  const { item, selected, selectionShown, dragging, favorite, tellKind, tellText, digit, events, optionsOpeners } = props;
   const { t, lang } = useI18n();
   const ui = useUi();
   const registry = useTileRegistry();
   const element = useRef<HTMLDivElement | null>(null);
-  const [portraitFailed, setPortraitFailed] = useState(false);
+  const [portrait, setPortrait] = useState(() => initialPortraitState(item));
   const tip = useHoverTip();
   const openOptions = useRef<OpenOptions | null>(null);
   const actionsId = useId();
 
   const face = faceKindOf(item);
-  const flat = face === 'icon' ? 'ptile--flat ptile--icon' : face === 'missing' || portraitFailed ? 'ptile--flat ptile--missing' : '';
+  // Until its portrait is shown, a tile wears the silhouette's form, where a failed portrait leaves it.
+  const flat = face === 'icon' ? 'ptile--flat ptile--icon' : face === 'missing' || portrait !== 'shown' ? 'ptile--flat ptile--missing' : '';
   const className = ['ptile', flat, selectionShown && 'is-selected', dragging && 'is-dragging'].filter(Boolean).join(' ');
   const main = item.positions[0];
   const style = item.kind === 'npc' ? undefined : ({ '--place': item.color } as CSSProperties);
@@ -107,6 +116,7 @@ export const Tile = memo(function Tile(props: TileProps) {
             style={style}
             role="option"
             aria-selected={selected}
+            aria-keyshortcuts={digit === undefined ? undefined : String(digit)}
             aria-describedby={actionsId}
             tabIndex={-1}
             onPointerDown={onPointerDown}
@@ -135,11 +145,29 @@ export const Tile = memo(function Tile(props: TileProps) {
               </div>
             ) : (
               <>
-                <Portrait item={item} className="ptile__face" onMissing={() => setPortraitFailed(true)} />
+                <Portrait
+                  item={item}
+                  className="ptile__face"
+                  onShown={() => setPortrait('shown')}
+                  onMissing={() => setPortrait('failed')}
+                />
                 {coords}
               </>
             )}
-            <span className="ptile__name">{item.name}</span>
+            <span className="ptile__caption">
+              {tellKind && (
+                <span className={`ptile__detail ptile__detail--${tellKind}`} aria-hidden="true">
+                  {tellText}
+                </span>
+              )}
+              <span className="ptile__name">{item.name}</span>
+              <span className="ptile__place">{tilePlace(item, lang, t)}</span>
+            </span>
+            {digit !== undefined && (
+              <span className="ptile__digit" aria-hidden="true">
+                {digit}
+              </span>
+            )}
           </div>
         </Pressable>
       </ItemOptionsMenu>

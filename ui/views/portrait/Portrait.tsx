@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type SyntheticEvent } from 'react';
 import { host } from '../../host';
 import type { ListItem } from '../../travel/items';
 import { MissingPortrait } from '../icons';
@@ -12,35 +12,71 @@ export function faceKindOf(item: Pick<ListItem, 'kind' | 'id'>): FaceKind {
   return typeof item.id === 'number' ? 'image' : 'missing';
 }
 
+/** Where an NPC's portrait stands: on its way (the silhouette shows), shown, or failed for good. */
+export type PortraitState = 'waiting' | 'shown' | 'failed';
+
+// Portraits this page has decoded once: the engine keeps their pictures, so a new element for the
+// same NPC (a tile of the next search) shows the picture at once instead of the silhouette first.
+const decoded = new Set<number>();
+
+/** The state a new portrait element starts in. */
+export function initialPortraitState(item: Pick<ListItem, 'kind' | 'id'>): PortraitState {
+  return faceKindOf(item) === 'image' && decoded.has(item.id as number) ? 'shown' : 'waiting';
+}
+
 interface PortraitProps {
   item: Pick<ListItem, 'kind' | 'id' | 'icon' | 'color'>;
   className?: string;
-  /** Told once when the image fails, so the owner can restyle (tiles switch to their flat form). */
+  /** Told once when the picture is decoded and shown, so the owner can restyle (tiles leave their flat form). */
+  onShown?: () => void;
+  /** Told once when the image fails. */
   onMissing?: () => void;
 }
 
-/** An NPC's portrait, the silhouette when it has none, or the place icon of a position or zaap. */
-export function Portrait({ item, className = '', onMissing }: PortraitProps) {
-  const [failed, setFailed] = useState(false);
+/**
+ * An NPC's portrait, the silhouette when it has none, or the place icon of a position or zaap. Until
+ * the picture is decoded the silhouette stands in its place and the image loads out of sight, so a
+ * slow portrait never leaves a blank box and a failed one never shows the engine's broken-image mark.
+ */
+export function Portrait({ item, className = '', onShown, onMissing }: PortraitProps) {
+  const [state, setState] = useState(() => initialPortraitState(item));
   const kind = faceKindOf(item);
   if (kind === 'icon') {
     return <PlaceIcon icon={item.icon} color={item.color} className={`${className} portrait portrait--icon`.trim()} />;
   }
-  if (kind === 'missing' || failed) {
-    return <MissingPortrait className={`${className} portrait portrait--missing`.trim()} />;
-  }
+  const silhouette = <MissingPortrait className={`${className} portrait portrait--missing`.trim()} />;
+  if (kind === 'missing' || state === 'failed') return silhouette;
+
+  const id = item.id as number;
+  const fail = () => {
+    setState('failed');
+    onMissing?.();
+  };
+  const show = (event: SyntheticEvent<HTMLImageElement>) => {
+    if (state === 'shown') return;
+    // Decoded before it is shown, so no frame paints it half drawn.
+    event.currentTarget.decode().then(
+      () => {
+        decoded.add(id);
+        setState('shown');
+        onShown?.();
+      },
+      fail,
+    );
+  };
   return (
-    <img
-      className={`${className} portrait`.trim()}
-      src={host.portraitUrl(item.id as number)}
-      alt=""
-      loading="lazy"
-      decoding="async"
-      draggable={false}
-      onError={() => {
-        setFailed(true);
-        onMissing?.();
-      }}
-    />
+    <>
+      {state === 'waiting' && silhouette}
+      <img
+        className={state === 'shown' ? `${className} portrait`.trim() : 'portrait portrait--loading'}
+        src={host.portraitUrl(id)}
+        alt=""
+        loading="lazy"
+        decoding="async"
+        draggable={false}
+        onLoad={show}
+        onError={fail}
+      />
+    </>
   );
 }
