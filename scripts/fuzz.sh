@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `make fuzz`: builds the fuzz targets of fuzz/ into build-fuzz/, replays each target's
-# regression inputs, then fuzzes it for FUZZ_SECONDS (default 60) on its seed corpus and a
-# scratch corpus kept in build-fuzz/. Ends with a table of the figures; fails when a target does.
+# regression inputs, then fuzzes it on its seed corpus and a scratch corpus kept in build-fuzz/
+# (so each run goes on from the last) for its own budget, or FUZZ_SECONDS each when that is set
+# (`make test` sets 10). Ends with a table of the figures; fails when a target does. A fault's
+# input is written to build-fuzz/findings/<target>/; the message says how to keep it.
 #
 #   scripts/fuzz.sh [--report FILE] [TARGET...]
 #
@@ -12,7 +14,6 @@ source "$(dirname "$0")/lib.sh"
 root=$(repo_root)
 cd "$root"
 
-seconds=${FUZZ_SECONDS:-60}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 report=""
 targets=()
@@ -30,8 +31,16 @@ fi
 # answer 2 MiB (400 KB reaches any nesting depth); window.json and the key texts are small.
 declare -A max_len=(
   [update_manifest]=400000 [command_args]=400000 [stored_json]=400000 [portrait_answer]=400000
-  [window_bounds]=65536 [launch_message]=65536 [minisign_text]=4096 [portrait_id]=1024 [semantic_version]=1024 [rfc3339_date_time]=256
+  [window_bounds]=65536 [launch_message]=65536 [minisign_text]=4096 [signed_version]=4096 [portrait_id]=1024 [semantic_version]=1024 [rfc3339_date_time]=256
 )
+
+# Seconds per target for `make fuzz`. The readers of JSON from outside take whole documents, and
+# a fault a few members deep in one of them was missed in a minute but found in a few, so they
+# get five; the small texts are covered within the minute.
+declare -A budget=(
+  [update_manifest]=300 [command_args]=300 [stored_json]=300 [portrait_answer]=300
+)
+default_budget=60
 
 locked() {
   if [ -n "${BUILD_LOCK:-}" ]; then flock "$BUILD_LOCK" "$@"; else "$@"; fi
@@ -86,12 +95,17 @@ for target in "${targets[@]}"; do
     result=FAIL
   fi
 
+  seconds=${FUZZ_SECONDS:-${budget[$target]:-$default_budget}}
   started=$(date +%s)
   if [ "$result" = PASS ] &&
      ! "$binary" "${options[@]}" -max_total_time="$seconds" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: $target found a fault:"
-    grep -E '^(==[0-9]+==ERROR|.*runtime error|broken promise|SUMMARY|Test unit written|artifact_prefix)' "$log" | tail -n 5
-    echo "  reproduce: $binary $findings/<file>; once understood, keep the input in fuzz/regressions/$target/"
+    grep -E '^(==[0-9]+==ERROR|.*runtime error|broken promise|SUMMARY)' "$log" | tail -n 4
+    finding=$(sed -n -E 's/.*Test unit written to (.*)$/\1/p' "$log" | tail -n1)
+    finding=${finding:-$findings/<file>}
+    echo "  the input: $finding (the whole log: $log)"
+    echo "  reproduce: $binary $finding"
+    echo "  keep it as a regression input: cp $finding fuzz/regressions/$target/"
     result=FAIL
   fi
   elapsed=$(($(date +%s) - started))
