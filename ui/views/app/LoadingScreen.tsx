@@ -25,7 +25,8 @@ export function LoadingScreen({ phase, onRetry }: LoadingScreenProps) {
           <>
             <h1 className="boot__title">{t.offlineTitle}</h1>
             <p className="boot__hint">{phase.reason ? t.veltraDbError(phase.reason) : t.offlineHint}</p>
-            <Button className="button-primary" onPress={onRetry}>
+            {/* Drawn anew at each failure, so Enter retries straight away, then again after a failed retry. */}
+            <Button className="button-primary" onPress={onRetry} autoFocus>
               {t.retry}
             </Button>
           </>
