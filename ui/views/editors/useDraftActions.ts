@@ -1,7 +1,6 @@
 import { useCallback } from 'react';
 import { DEFAULT_PLACE_ICON, isPlaceIcon, recordKey, type Settings } from '../../settings/document';
 import { restoreOriginal, saveCorrection, saveCustomPosition, type SavedCustomPosition } from '../../settings/changes';
-import { useI18n } from '../../settings/i18n';
 import { newCustomId } from '../../settings/ids';
 import { useStore } from '../../settings/store';
 import { parseCoords } from '../../travel/coords';
@@ -24,7 +23,6 @@ export function hasOwnCorrection(settings: Settings, npcId: number): boolean {
 export function useDraftActions(): DraftActions {
   const { update } = useStore();
   const catalog = useItems();
-  const { t } = useI18n();
   const ui = useUi();
 
   const save = useCallback(
@@ -53,26 +51,27 @@ export function useDraftActions(): DraftActions {
         const result = saved as SavedCustomPosition | null;
         if (result) {
           const name = result.position.name;
-          ui.notify(result.addedToFavorites ? t.positionAddedToFavorites({ name }) : t.positionSaved({ name }));
+          ui.notify((t) => (result.addedToFavorites ? t.positionAddedToFavorites({ name }) : t.positionSaved({ name })));
         }
       } else {
         const npc = draft.id === null ? undefined : catalog.byId.get(draft.id);
         if (!npc) return;
         update((settings) => saveCorrection(settings, npc, { coordinates, zaap: draft.zaap, useZaap: draft.useZaap }));
-        ui.notify(t.npcFixed({ name: npc.name }));
+        ui.notify((t) => t.npcFixed({ name: npc.name }));
       }
       ui.setDraft(null);
     },
-    [catalog, t, ui, update],
+    [catalog, ui, update],
   );
 
   const restore = useCallback(
     (npcId: number) => {
       update((settings) => restoreOriginal(settings, npcId));
-      ui.notify(t.originalRestored({ name: catalog.byId.get(npcId)?.name ?? '' }));
+      const name = catalog.byId.get(npcId)?.name ?? '';
+      ui.notify((t) => t.originalRestored({ name }));
       ui.setDraft(null);
     },
-    [catalog, t, ui, update],
+    [catalog, ui, update],
   );
 
   return { save, restore };

@@ -146,7 +146,7 @@ function CardTools({ profile, deletable, onRename, onDelete }: ProfileCardProps)
   const ui = useUi();
   const { armed, press } = useArming(() => {
     onDelete();
-    ui.notify(t.profileDeleted({ name: profile.name }));
+    ui.notify((t) => t.profileDeleted({ name: profile.name }));
   });
   const pointed = usePointedOrFocused();
 

@@ -6,7 +6,8 @@ import {
   UNSTABLE_ToastContent as ToastContent,
   UNSTABLE_ToastRegion as ToastRegion,
 } from 'react-aria-components';
-import { NoticeQueue, type NoticeRequest } from './noticeQueue';
+import { useI18n } from '../../settings/i18n';
+import { NoticeQueue, type NoticeRequest, type NoticeText } from './noticeQueue';
 import { CrossIcon } from '../icons';
 import './notices.css';
 
@@ -75,7 +76,9 @@ export function NoticeLayer({ children }: { children: ReactNode }) {
         {({ toast }) => (
           <Toast toast={toast} className="notice" data-notice={toast.content.uniqueId}>
             <ToastContent className="notice__body">
-              <Text slot="title">{toast.content.body}</Text>
+              <Text slot="title">
+                <NoticeBody text={toast.content.body} />
+              </Text>
             </ToastContent>
             {toast.content.action}
             <Button slot="close" className="notice__close">
@@ -86,4 +89,10 @@ export function NoticeLayer({ children }: { children: ReactNode }) {
       </ToastRegion>
     </NoticeContext.Provider>
   );
+}
+
+/** A notice's text in the language of the moment, drawn again when the language changes. */
+function NoticeBody({ text }: { text: NoticeText }) {
+  const { t } = useI18n();
+  return <>{text(t)}</>;
 }

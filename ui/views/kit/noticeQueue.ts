@@ -1,11 +1,18 @@
 import type { ReactNode } from 'react';
 import { UNSTABLE_ToastQueue as ToastQueue } from 'react-aria-components';
+import type { Messages } from '../../settings/messages';
 import { PausableTimer, systemClock, type TimerClock } from './noticeTimer';
+
+/**
+ * A notice's text, made from the texts of the language shown each time it is drawn: a notice
+ * raised just before a change of language is read in the new one.
+ */
+export type NoticeText = (t: Messages) => ReactNode;
 
 export interface NoticeRequest {
   /** Notices with the same unique id replace each other. */
   uniqueId: string;
-  body: ReactNode;
+  body: NoticeText;
   /** Hidden after this many milliseconds; null keeps it until dismissed. */
   timeoutMs: number | null;
   action?: ReactNode;
@@ -13,7 +20,8 @@ export interface NoticeRequest {
 
 export interface NoticeContent {
   uniqueId: string;
-  body: ReactNode;
+  body: NoticeText;
+  /** Drawn as it is; a component element here reads the language of the moment itself. */
   action?: ReactNode;
 }
 

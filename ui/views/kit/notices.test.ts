@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { messagesFor } from '../../settings/messages';
 import { NoticeQueue } from './noticeQueue';
 import { MIN_RESUME_MS, PausableTimer } from './noticeTimer';
 
@@ -9,8 +10,9 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const confirmation = (body: string) => ({ uniqueId: 'pnj', body, timeoutMs: 1800 });
-const updateNotice = { uniqueId: 'update', body: 'Version 3.0.0 prête', timeoutMs: null };
+const confirmation = (text: string) => ({ uniqueId: 'pnj', body: () => text, timeoutMs: 1800 });
+const updateNotice = { uniqueId: 'update', body: () => 'Version 3.0.0 prête', timeoutMs: null };
+const shownTexts = (queue: NoticeQueue) => queue.kit.visibleToasts.map((t) => t.content.body(messagesFor('fr')));
 
 describe('NoticeQueue', () => {
   test('a second confirmation replaces the first and lasts a full 1800 ms from its own start', () => {
@@ -18,7 +20,7 @@ describe('NoticeQueue', () => {
     queue.show(confirmation('/travel 1,1'));
     vi.advanceTimersByTime(1000);
     queue.show(confirmation('/travel 2,2'));
-    expect(queue.kit.visibleToasts.map((t) => t.content.body)).toEqual(['/travel 2,2']);
+    expect(shownTexts(queue)).toEqual(['/travel 2,2']);
     vi.advanceTimersByTime(1799);
     expect(queue.visibleIds()).toEqual(['pnj']);
     vi.advanceTimersByTime(1);
@@ -69,7 +71,7 @@ describe('NoticeQueue', () => {
     queue.kit.close(first);
     queue.show(confirmation('b'));
     vi.advanceTimersByTime(1000);
-    expect(queue.kit.visibleToasts.map((t) => t.content.body)).toEqual(['b']);
+    expect(shownTexts(queue)).toEqual(['b']);
   });
 });
 

@@ -1,10 +1,10 @@
 import { useCallback, useMemo } from 'react';
 import { chooseZaap as chooseZaapChange, toggleZaap as toggleZaapChange } from '../../settings/changes';
-import { useI18n } from '../../settings/i18n';
 import { usesZaap } from '../../settings/reads';
 import { useStore } from '../../settings/store';
 import type { ListItem } from '../../travel/items';
 import { zaapChosenNotice } from '../../travel/menuTexts';
+import type { NoticeText } from '../kit/noticeQueue';
 import { useItems } from '../overlay/items';
 import type { ZaapCoords } from '../overlay/model';
 
@@ -14,10 +14,9 @@ export interface ZaapOperations {
 }
 
 /** The controller's zaap operations: each applies its settings change and tells the user what it did. */
-export function useZaapOperations(notify: (text: string) => void): ZaapOperations {
+export function useZaapOperations(notify: (text: NoticeText) => void): ZaapOperations {
   const { update } = useStore();
   const catalog = useItems();
-  const { t } = useI18n();
 
   const toggleZaap = useCallback(
     (item: ListItem) => {
@@ -27,17 +26,18 @@ export function useZaapOperations(notify: (text: string) => void): ZaapOperation
         wasOn = usesZaap(current, item);
         return toggleZaapChange(current, item);
       });
-      notify(wasOn ? t.zaapDropped({ name: item.name }) : t.zaapTaken({ name: item.name }));
+      const dropped = wasOn;
+      notify((t) => (dropped ? t.zaapDropped({ name: item.name }) : t.zaapTaken({ name: item.name })));
     },
-    [notify, t, update],
+    [notify, update],
   );
 
   const chooseZaap = useCallback(
     (item: ListItem, zaap: ZaapCoords | null) => {
       update((current) => chooseZaapChange(current, item, zaap));
-      notify(zaapChosenNotice(catalog.base, item, zaap, catalog.lang, t));
+      notify((t) => zaapChosenNotice(catalog.base, item, zaap, catalog.lang, t));
     },
-    [catalog, notify, t, update],
+    [catalog, notify, update],
   );
 
   // The same object while its operations are, so the controller made from it keeps its identity too.

@@ -9,6 +9,7 @@ import { copyText } from '../../travel/commands';
 import { copyNotice } from '../../travel/menuTexts';
 import { draftForItem } from '../editors/draft';
 import { useNotices } from '../kit/Notices';
+import type { NoticeText } from '../kit/noticeQueue';
 import { useZaapOperations } from '../options/useZaapOperations';
 import { OverlayContext, type OverlayController, type SheetState } from './controller';
 import { flashElement } from './flash';
@@ -24,7 +25,6 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
   const { settings, update } = useStore();
   const catalog = useItems();
   const wholeItemsNow = useWholeItemsNow();
-  const { t } = useI18n();
   const show = useNotices();
   const [sheet, setSheet] = useState<SheetState>(CLOSED_SHEET);
   const tiles = useMemo<TileRegistry>(() => new Map(), []);
@@ -33,7 +33,7 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
   latest.current = settings;
 
   const notify = useCallback(
-    (text: string) => show({ uniqueId: 'pnj', body: text, timeoutMs: CONFIRMATION_MS }),
+    (text: NoticeText) => show({ uniqueId: 'pnj', body: text, timeoutMs: CONFIRMATION_MS }),
     [show],
   );
   const zaapOperations = useZaapOperations(notify);
@@ -45,18 +45,18 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
         try {
           await host.copy(text);
         } catch {
-          notify(t.copyFailed);
+          notify((t) => t.copyFailed);
           return;
         }
         const tile = element ?? tiles.get(item.id) ?? null;
         if (tile) flashElement(tile);
-        notify(copyNotice(kind, text, t));
+        notify((t) => copyNotice(kind, text, t));
       },
       toggleFavorite(id) {
         const name = catalog.byId.get(id)?.name ?? '';
         const wasFavorite = activeFavorites(latest.current, catalog).includes(id);
         update((current) => toggleFavoriteChange(current, catalog, id));
-        notify(wasFavorite ? t.favoriteRemoved({ name }) : t.favoriteAdded({ name }));
+        notify((t) => (wasFavorite ? t.favoriteRemoved({ name }) : t.favoriteAdded({ name })));
       },
       toggleZaap: zaapOperations.toggleZaap,
       chooseZaap: zaapOperations.chooseZaap,
@@ -79,7 +79,7 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
       sheet,
       tileOf: (id) => tiles.get(id) ?? null,
     }),
-    [catalog, notify, sheet, t, tiles, update, wholeItemsNow, zaapOperations],
+    [catalog, notify, sheet, tiles, update, wholeItemsNow, zaapOperations],
   );
 
   return (
@@ -92,42 +92,50 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
   );
 }
 
-/** Announces a new version once per start of the main view, with its restart or download button. */
+/**
+ * Announces a new version once per start of the main view, with its restart or download button;
+ * dismissed, it stays away until the next start.
+ */
 function UpdateWatch() {
   const show = useNotices();
-  const flush = useFlush();
-  const { t } = useI18n();
   const [found, setFound] = useState<UpdateReady | null>(null);
 
   useEffect(() => host.watchUpdate(setFound), []);
 
-  // Shown once, in the language of the moment it arrives; later language changes leave it alone.
-  const texts = useRef({ t, flush, show });
-  texts.current = { t, flush, show };
   useEffect(() => {
     if (!found) return;
-    const { t: words, flush: flushNow, show: showNotice } = texts.current;
-    const action = found.installed ? (
-      <Button
-        className="button-primary notice__action"
-        onPress={async () => {
-          // The last settings change must be stored before the process is replaced.
-          await flushNow();
-          host.restartToUpdate().catch(() => undefined);
-        }}
-      >
-        {words.restartToUpdate}
-      </Button>
-    ) : (
-      <Button className="button-primary notice__action" onPress={() => void host.openDownloadPage().catch(() => undefined)}>
-        {words.downloadUpdate}
-      </Button>
-    );
-    const body = found.installed
-      ? words.updateInstalled({ version: found.version })
-      : words.updateAvailable({ version: found.version });
-    showNotice({ uniqueId: 'update', body, timeoutMs: null, action });
-  }, [found]);
+    const { version, installed } = found;
+    show({
+      uniqueId: 'update',
+      body: (t) => (installed ? t.updateInstalled({ version }) : t.updateAvailable({ version })),
+      timeoutMs: null,
+      action: <UpdateAction installed={installed} />,
+    });
+  }, [found, show]);
 
   return null;
+}
+
+function UpdateAction({ installed }: { installed: boolean }) {
+  const flush = useFlush();
+  const { t } = useI18n();
+  if (!installed) {
+    return (
+      <Button className="button-primary notice__action" onPress={() => void host.openDownloadPage().catch(() => undefined)}>
+        {t.downloadUpdate}
+      </Button>
+    );
+  }
+  return (
+    <Button
+      className="button-primary notice__action"
+      onPress={async () => {
+        // The last settings change must be stored before the process is replaced.
+        await flush();
+        host.restartToUpdate().catch(() => undefined);
+      }}
+    >
+      {t.restartToUpdate}
+    </Button>
+  );
 }

@@ -1,18 +1,10 @@
-import { useEffect, useRef } from 'react';
-import { useI18n } from '../../settings/i18n';
+import { useEffect } from 'react';
+import type { Messages } from '../../settings/messages';
 import { useSaveStatus } from '../../settings/store';
 import { useNoticeDismiss, useNotices } from '../kit/Notices';
 
 export const DAMAGED_NOTICE_ID = 'damaged';
 export const UNSAVED_NOTICE_ID = 'unsaved';
-
-/** The texts of the moment, for notices whose text is fixed when they are shown. */
-function useCurrentTexts() {
-  const { t } = useI18n();
-  const texts = useRef(t);
-  texts.current = t;
-  return texts;
-}
 
 /**
  * Tells, as the main view starts, that stored settings could not be read and where each
@@ -21,21 +13,21 @@ function useCurrentTexts() {
  */
 export function DamagedSettingsNotice({ damaged }: { damaged: readonly string[] }) {
   const show = useNotices();
-  const texts = useCurrentTexts();
   useEffect(() => {
     if (damaged.length === 0) return;
-    const body = (
+    const paths = damaged.map((path, index) => (
+      <span key={index} className="notice__path">
+        {path}
+      </span>
+    ));
+    const body = (t: Messages) => (
       <>
-        {texts.current.settingsDamaged}
-        {damaged.map((path, index) => (
-          <span key={index} className="notice__path">
-            {path}
-          </span>
-        ))}
+        {t.settingsDamaged}
+        {paths}
       </>
     );
     show({ uniqueId: DAMAGED_NOTICE_ID, body, timeoutMs: null });
-  }, [damaged, show, texts]);
+  }, [damaged, show]);
   return null;
 }
 
@@ -47,10 +39,9 @@ export function UnsavedSettingsNotice() {
   const { failedRuns, failing } = useSaveStatus();
   const show = useNotices();
   const dismiss = useNoticeDismiss();
-  const texts = useCurrentTexts();
   useEffect(() => {
-    if (failedRuns > 0) show({ uniqueId: UNSAVED_NOTICE_ID, body: texts.current.settingsNotSaved, timeoutMs: null });
-  }, [failedRuns, show, texts]);
+    if (failedRuns > 0) show({ uniqueId: UNSAVED_NOTICE_ID, body: (t) => t.settingsNotSaved, timeoutMs: null });
+  }, [failedRuns, show]);
   useEffect(() => {
     if (!failing) dismiss(UNSAVED_NOTICE_ID);
   }, [failing, dismiss]);

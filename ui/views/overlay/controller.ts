@@ -1,6 +1,7 @@
 import { createContext, useContext } from 'react';
 import type { PlaceIcon } from '../../settings/document';
 import type { SettingsSection } from '../../settings/messages';
+import type { NoticeText } from '../kit/noticeQueue';
 import type { CopyKind, ListItem, Place, ZaapCoords } from './model';
 
 /** Sections of the settings sheet: "look", "zaap", "positions", "profiles". */
@@ -43,8 +44,8 @@ export interface OverlayController {
   toggleFavorite(id: ListItem['id']): void;
   toggleZaap(item: ListItem): void;
   chooseZaap(item: ListItem, zaap: ZaapCoords | null): void;
-  /** Shows a short notice (unique id "pnj", hidden after 1800 ms). */
-  notify(text: string): void;
+  /** Shows a short notice (unique id "pnj", hidden after 1800 ms), in the language shown while it lasts. */
+  notify(text: NoticeText): void;
   /** Opens the sheet on `section` ("look" when none) with an optional draft. */
   openSettings(section?: SheetSection, draft?: Draft | null): void;
   closeSettings(): void;

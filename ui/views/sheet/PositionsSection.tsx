@@ -78,7 +78,7 @@ export function PositionsSection() {
                 label={t.deleteName({ name: item.name })}
                 onConfirm={() => {
                   update((doc) => deleteCustomPosition(doc, String(item.id)));
-                  ui.notify(t.positionDeleted({ name: item.name }));
+                  ui.notify((t) => t.positionDeleted({ name: item.name }));
                 }}
               />
             </div>

@@ -60,7 +60,7 @@ export function ZaapSection() {
           className="button button--borderless button--sm"
           onPress={() => {
             update(clearZaapChoices);
-            ui.notify(t.zaapChoicesReset);
+            ui.notify((t) => t.zaapChoicesReset);
           }}
         >
           {t.resetZaapChoices}
