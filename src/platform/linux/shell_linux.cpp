@@ -96,6 +96,25 @@ void paint_background(GtkWidget* window, std::uint32_t rgb) {
     g_object_unref(provider);
 }
 
+// The same colour kept by the X server for the window: it fills the window with it the moment the
+// window maps, before the toolkit's first draw, which would otherwise show what lay beneath it
+// (black on a bare screen) until the web view has painted.
+void set_server_background(GdkWindow* window, std::uint32_t rgb) {
+    GdkVisual* visual = gdk_window_get_visual(window);
+    auto channel = [](void (*details)(GdkVisual*, guint32*, gint*, gint*), GdkVisual* from, std::uint32_t value) {
+        guint32 mask = 0;
+        gint shift = 0;
+        gint precision = 0;
+        details(from, &mask, &shift, &precision);
+        return (static_cast<unsigned long>(value >> (8 - precision)) << shift) & mask;
+    };
+    const unsigned long pixel = channel(gdk_visual_get_red_pixel_details, visual, (rgb >> 16) & 0xFFu) |
+                                channel(gdk_visual_get_green_pixel_details, visual, (rgb >> 8) & 0xFFu) |
+                                channel(gdk_visual_get_blue_pixel_details, visual, rgb & 0xFFu);
+    XSetWindowBackground(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), pixel);
+    gdk_display_flush(gdk_window_get_display(window));
+}
+
 class LinuxShell final : public Shell {
 public:
     explicit LinuxShell(ShellConfig config) : config_(std::move(config)) {}
@@ -188,6 +207,7 @@ public:
         g_signal_connect(window_, "delete-event", G_CALLBACK(&LinuxShell::on_delete), this);
         g_signal_connect(window_, "destroy", G_CALLBACK(&LinuxShell::on_destroy), this);
         gtk_widget_realize(window_);
+        set_server_background(gtk_widget_get_window(window_), w.background_rgb);
 
         g_signal_connect(view_, "load-changed", G_CALLBACK(&LinuxShell::on_load_changed), this);
         for (int signal : session_signals) signal_sources_.push_back(g_unix_signal_add(signal, &LinuxShell::on_session_signal, this));

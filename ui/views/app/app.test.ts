@@ -254,17 +254,26 @@ describe('progressOncePerFrame', () => {
     };
   }
 
-  test('many reports within a frame reach the screen once, with the latest value', () => {
+  test('the first report shows at once, without a frame: a window not shown yet draws none', () => {
+    const { phases, setPhase } = recorder();
+    const frame = frames();
+    const set = progressOncePerFrame(setPhase, frame.request, frame.cancel);
+    set({ name: 'loading', progress: 0 });
+    expect(phases).toEqual([{ name: 'loading', progress: 0 }]);
+  });
+
+  test('after it, many reports within a frame reach the screen once, with the latest value', () => {
     const { phases, setPhase } = recorder();
     const frame = frames();
     const set = progressOncePerFrame(setPhase, frame.request, frame.cancel);
     for (const progress of [0, 0.1, 0.2]) set({ name: 'loading', progress });
-    expect(phases).toEqual([]);
+    expect(phases).toEqual([{ name: 'loading', progress: 0 }]);
     frame.draw();
     set({ name: 'loading', progress: 0.3 });
     frame.draw();
     frame.draw();
     expect(phases).toEqual([
+      { name: 'loading', progress: 0 },
       { name: 'loading', progress: 0.2 },
       { name: 'loading', progress: 0.3 },
     ]);
@@ -277,9 +286,10 @@ describe('progressOncePerFrame', () => {
     const { phases, setPhase } = recorder();
     const frame = frames();
     const set = progressOncePerFrame(setPhase, frame.request, frame.cancel);
+    set({ name: 'loading', progress: 0 });
     set({ name: 'loading', progress: 0.9 });
     set(phase);
     frame.draw();
-    expect(phases).toEqual([phase]);
+    expect(phases).toEqual([{ name: 'loading', progress: 0 }, phase]);
   });
 });

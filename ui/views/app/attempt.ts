@@ -82,8 +82,10 @@ export function progressPercent(progress: number): number {
 
 /**
  * Progress reaches `setPhase` at most once a frame, with its latest value: a download reports each
- * of its hundreds of pages, and a frame shows only the last report anyway. Any other phase goes
- * through at once and drops the progress still waiting for its frame.
+ * of its hundreds of pages, and a frame shows only the last report anyway. The first report goes
+ * through at once, since it puts up the loading screen: a window not shown yet draws no frames, and
+ * waiting for one would leave the window empty when it appears. Any other phase goes through at
+ * once too and drops the progress still waiting for its frame.
  */
 export function progressOncePerFrame(
   setPhase: (phase: Phase) => void,
@@ -92,11 +94,13 @@ export function progressOncePerFrame(
 ): (phase: Phase) => void {
   let latest: Phase | null = null;
   let frame: number | null = null;
+  let loadingShown = false;
   return (phase) => {
-    if (phase.name !== 'loading') {
+    if (phase.name !== 'loading' || !loadingShown) {
       if (frame !== null) cancelFrame(frame);
       frame = null;
       latest = null;
+      loadingShown = phase.name === 'loading';
       setPhase(phase);
       return;
     }
