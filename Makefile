@@ -35,7 +35,7 @@ test: build
 bench: build
 	@scripts/bench.sh
 
-# The fuzz targets of fuzz/ under the sanitizers, FUZZ_SECONDS each (default 60); `make test` runs them briefly.
+# The fuzz targets of fuzz/ under the sanitizers, each for its own budget (README) or FUZZ_SECONDS; `make test` runs them briefly.
 .PHONY: fuzz
 fuzz: setup
 	@scripts/fuzz.sh
