@@ -87,7 +87,7 @@ describe('the update notice in a 300 × 220 window', () => {
     expect(await linesOf(page, '.notice[data-notice="update"] .notice__body')).toBe(1);
     expect(await linesOf(page, '.notice[data-notice="update"] .notice__action')).toBe(1);
     const { area, left } = await tileAreaLeft(page);
-    expect(left / area, `${left} of ${area} px left`).toBeGreaterThan(0.6);
+    expect(left / area, `${left} of ${area} px left`).toBeGreaterThanOrEqual(0.7);
     expect(await axeViolations(page)).toEqual([]);
   });
 });
