@@ -6,9 +6,8 @@ import type { Locator } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
 import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { axeViolations } from './support/axe';
-import type { BrowserSession } from './support/browser';
 import { installFakeShell } from './support/fakeShell';
-import { openBrowser, openLauncher, overlayForFile, storedSettings, storeSettings } from './support/harness';
+import { openBrowser, openLauncher, overlayForFile, recordCopies, storedSettings, storeSettings } from './support/harness';
 import { repoRoot } from './support/page';
 import { BLANK_PATH } from './support/server';
 
@@ -19,21 +18,6 @@ const ONDINE = 104;
 /** What a click on Pêcheuse Ondine copies with the default settings. */
 const ONDINE_ROUTE = '/zaap -2,0;/zaap -2,0;/travel -1,2';
 const WINDOW = { width: 300, height: 220 };
-
-/** Every text the page copies, in order. */
-async function recordCopies(session: BrowserSession): Promise<void> {
-  await session.context.addInitScript(() => {
-    const copies: string[] = [];
-    (window as unknown as { copies: string[] }).copies = copies;
-    const clipboard = navigator.clipboard;
-    if (!clipboard) return;
-    const write = clipboard.writeText.bind(clipboard);
-    clipboard.writeText = (text: string) => {
-      copies.push(text);
-      return write(text);
-    };
-  });
-}
 
 const overlay = overlayForFile({ world: BROWSER_WORLD, prepare: recordCopies });
 const page = () => overlay().session.page;

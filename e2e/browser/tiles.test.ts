@@ -6,7 +6,7 @@ import { BROWSER_WORLD } from '../../ui/views/editors/browserWorld';
 import { accessibleDescription, axeViolations } from './support/axe';
 import type { BrowserSession } from './support/browser';
 import { repoRoot } from './support/page';
-import { openLauncher, overlayForFile, storedSettings, storeSettings } from './support/harness';
+import { openLauncher, overlayForFile, recordCopies, storedSettings, storeSettings } from './support/harness';
 import { BLANK_PATH } from './support/server';
 
 const names = Object.fromEntries(BROWSER_WORLD.npcs.map((npc) => [npc.id, npc.names.fr]));
@@ -18,17 +18,7 @@ const FORGERON_ROUTE = '/zaap 5,-18;/zaap 5,-18;/travel 4,-16';
 
 /** Every text the page copies, in order; and the portraits of two NPCs missing on the server. */
 async function prepare(session: BrowserSession): Promise<void> {
-  await session.context.addInitScript(() => {
-    const copies: string[] = [];
-    (window as unknown as { copies: string[] }).copies = copies;
-    const clipboard = navigator.clipboard;
-    if (!clipboard) return;
-    const write = clipboard.writeText.bind(clipboard);
-    clipboard.writeText = (text: string) => {
-      copies.push(text);
-      return write(text);
-    };
-  });
+  await recordCopies(session);
   await session.context.route(new RegExp(`/cached_renderer/npc/(${FORGERON}|${ONDINE})\\.png$`), (route) =>
     route.fulfill({ status: 404, body: '' }),
   );

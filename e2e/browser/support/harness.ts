@@ -63,6 +63,21 @@ export async function clipboardText(page: Page): Promise<string> {
   return page.evaluate(() => navigator.clipboard.readText());
 }
 
+/** Keeps every text the page copies, in order, in `window.copies`. */
+export async function recordCopies(session: BrowserSession): Promise<void> {
+  await session.context.addInitScript(() => {
+    const copies: string[] = [];
+    (window as unknown as { copies: string[] }).copies = copies;
+    const clipboard = navigator.clipboard;
+    if (!clipboard) return;
+    const write = clipboard.writeText.bind(clipboard);
+    clipboard.writeText = (text: string) => {
+      copies.push(text);
+      return write(text);
+    };
+  });
+}
+
 /** Stores a world in the page origin's catalog database, from an empty page of that origin. */
 async function seedWorld(page: Page, stage: Stage, world: Catalog): Promise<void> {
   const seedUrl = `${stage.server.url}seed-world`;
