@@ -77,6 +77,12 @@ describe('readStartup', () => {
     await expect(startup).resolves.toMatchObject({ systemLanguage: 'es', settings: { theme: 'morvhal' } });
   });
 
+  test('a failed load writes nothing at start, so a document the host could not read stays as it is', async () => {
+    const { host, saved } = fakeHost({ loadSettings: () => Promise.reject(new Error('storage full')) });
+    await expect(readStartup(host)).resolves.toMatchObject({ savedAtStart: false, damaged: [] });
+    expect(saved).toEqual([]);
+  });
+
   test('a failed save of the repaired settings does not stop the start, and is handed on to be told', async () => {
     const { host } = fakeHost({ saveSettings: () => Promise.reject(new Error('disk full')) });
     await expect(readStartup(host)).resolves.toMatchObject({ systemLanguage: 'de', savedAtStart: false });

@@ -1,4 +1,3 @@
-import { nothingStored } from '../../host/storedSettings';
 import type { HostServices } from '../../host/types';
 import { repairSettings, type Settings } from '../../settings/document';
 import { systemLanguageFrom, type Language } from '../../settings/language';
@@ -15,21 +14,26 @@ export interface StartupValues {
 
 /**
  * Asks the system language, loads and repairs the settings and saves the repaired form back
- * at once. Host failures count as absent values; a failed save does not stop the start.
+ * at once. Host failures count as absent values, and after a failed load nothing is saved at start;
+ * a failed save does not stop the start.
  */
 export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loadSettings' | 'saveSettings'>): Promise<StartupValues> {
   // Both questions go out together: neither answer depends on the other.
   const [locale, stored] = await Promise.all([
     host.systemLocale().catch(() => null),
-    host.loadSettings().catch(nothingStored),
+    host.loadSettings().catch(() => null),
   ]);
   const systemLanguage = systemLanguageFrom(locale);
-  const settings = repairSettings(stored.document, systemLanguage);
-  const savedAtStart = await host.saveSettings(settings).then(
-    () => true,
-    () => false,
-  );
-  return { systemLanguage, settings, damaged: stored.damaged, savedAtStart };
+  const settings = repairSettings(stored?.document ?? null, systemLanguage);
+  // A load that failed may have left the user's document in place: defaults are not written over it
+  // at start (the first change the user makes is saved as usual).
+  const savedAtStart =
+    stored !== null &&
+    (await host.saveSettings(settings).then(
+      () => true,
+      () => false,
+    ));
+  return { systemLanguage, settings, damaged: stored?.damaged ?? [], savedAtStart };
 }
 
 /** The page's mount point; its absence is a broken page, not a state to show. */
