@@ -136,16 +136,21 @@ describe('launcher', () => {
       tile.classList.remove('is-flashing');
       void tile.offsetWidth;
       tile.classList.add('is-flashing');
-      const animations = element.getAnimations();
-      for (const animation of animations) {
+      // A colour transition from the copy's change of selection may still be running on a slow
+      // machine: it is brought to its end, so only the flash is held.
+      const running = element.getAnimations();
+      running.filter((animation) => animation instanceof CSSTransition).forEach((transition) => transition.finish());
+      for (const animation of running.filter((animation) => animation instanceof CSSAnimation)) {
         const effect = animation.effect as KeyframeEffect;
         const height = effect.getKeyframes().find((frame) => frame.computedOffset > 0 && frame.computedOffset < 1);
         animation.pause();
         animation.currentTime = (height?.computedOffset ?? 0) * Number(effect.getComputedTiming().duration);
       }
-      return animations.length;
+      return running.map((animation) =>
+        animation instanceof CSSAnimation ? `animation ${animation.animationName}` : `transition ${(animation as CSSTransition).transitionProperty}`,
+      );
     });
-    expect(held).toBe(1);
+    expect(held.filter((animation) => animation.startsWith('animation'))).toEqual(['animation tile-flash']);
     expect(await axeViolations(page())).toEqual([]);
     await name.evaluate((element) => element.getAnimations().forEach((animation) => animation.finish()));
   });
