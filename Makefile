@@ -4,7 +4,9 @@ NINJA_JOBS ?= 2
 SETUP_STAMP := $(BUILD_DIR)/.setup-done
 PAGE_SOURCES := $(shell find ui -path ui/dist -prune -o -type f -print 2>/dev/null) vite.config.ts config/endpoints.json package-lock.json
 
-.PHONY: run test build bench run-browser setup page native clean
+WINDOWS_BUILD_DIR ?= build-windows
+
+.PHONY: run test build bench run-browser setup page native clean windows
 
 setup: $(SETUP_STAMP)
 
@@ -29,8 +31,16 @@ run: build
 run-browser: page
 	@scripts/run-browser.sh
 
-test: build
+test: build windows
 	@scripts/test-all.sh
+
+# The Windows executable (+ WebView2Loader.dll beside it) and its installer, cross-built with
+# mingw-w64; the libraries it needs are cross-built once into the build folder.
+windows: setup page
+	@PNJ_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD_DIR)/deps scripts/setup-windows.sh
+	@[ -f $(WINDOWS_BUILD_DIR)/build.ninja ] || cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPNJ_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD_DIR)/deps >/dev/null
+	ninja -C $(WINDOWS_BUILD_DIR) -j $(NINJA_JOBS)
 
 bench: build
 	@scripts/bench.sh

@@ -11,17 +11,34 @@ failed=0
 
 add_counts() { passed=$((passed + $1)); failed=$((failed + $2)); }
 
+# CTest's closing line in $1 counted as passes and failures; a run without one is a failure.
+count_ctest() {
+  local summary total bad
+  summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n1)
+  if [ -n "$summary" ]; then
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+    bad=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+    add_counts $((total - bad)) "$bad"
+  else
+    echo "$2 did not run" && add_counts 0 1
+  fi
+}
+
 echo "== native unit tests"
 ctest_log=build/test-reports/ctest.log
 ctest --test-dir build --output-on-failure -j 2 2>&1 | tee "$ctest_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
-summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -n1)
-if [ -n "$summary" ]; then
-  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
-  bad=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
-  add_counts $((total - bad)) "$bad"
-else
-  echo "native unit tests did not run" && add_counts 0 1
-fi
+count_ctest "$ctest_log" "native unit tests"
+
+# The Windows executable's unit tests, cross-built, run through Wine on a virtual display of their own.
+echo "== Windows unit tests under Wine"
+windows_log=build/test-reports/ctest-windows.log
+(
+  source scripts/wine-env.sh "$root/build-windows"
+  read -r display xvfb wm < <(scripts/virtual-display.sh)
+  trap 'kill "$xvfb" "$wm" 2>/dev/null; wineserver -k 2>/dev/null' EXIT
+  DISPLAY=$display ctest --test-dir build-windows --output-on-failure -j 2
+) 2>&1 | tee "$windows_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
+count_ctest "$windows_log" "Windows unit tests"
 
 # Regression inputs, then a short run of each fuzz target: one pass or one fail per target.
 echo "== fuzz targets, ${FUZZ_TEST_SECONDS:-10} s each"
