@@ -95,6 +95,8 @@ public:
     HttpResult get_sync(HttpRequest request);
 
 private:
+    bool on_network_thread() const;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
