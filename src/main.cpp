@@ -1,8 +1,6 @@
-#include <string>
-#include <vector>
-
 #include "lib/app.hpp"
+#include "platform/shell.hpp"
 
 int main(int argc, char** argv) {
-    return pnj::run(std::vector<std::string>(argv, argv + argc));
+    return pnj::run(pnj::platform::program_arguments(argc, argv));
 }

@@ -77,6 +77,9 @@ struct ShellConfig {
 // Queues work on the main loop; callable from any thread, whether or not a shell exists.
 void post_to_main_thread(std::function<void()> work);
 
+// The program's arguments as UTF-8, given what main received (Windows reads its wide command line).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
 class Shell {
 public:
     // Builds the window hidden. Main thread only.

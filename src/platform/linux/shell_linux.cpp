@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/embedded_assets.hpp"
+#include "platform/bridge_wire.hpp"
 #include "platform/linux/app_identity_linux.hpp"
 #include "platform/shell.hpp"
 
@@ -22,8 +23,6 @@ namespace pnj::platform {
 namespace {
 
 constexpr const char* app_scheme = "app";
-constexpr const char* app_origin_prefix = "app://localhost/";
-constexpr const char* page_url = "app://localhost/index.html";
 // The window's first show waits for its page's load (see release_first_show): this long at most for
 // the page to commit, then this long at most from its commit, should a sub-resource hold its load.
 constexpr guint first_show_wait_ms = 3000;
@@ -42,7 +41,7 @@ std::string error_text(GError* error) {
 
 bool is_own_page(WebKitWebView* view) {
     const char* uri = webkit_web_view_get_uri(view);
-    return uri && g_str_has_prefix(uri, app_origin_prefix);
+    return uri && bridge_wire::is_own_page(uri);
 }
 
 // A stream over the answer's own bytes, which it frees when WebKit is done reading: a body
@@ -63,22 +62,11 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeResponse answe
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
     if (!answer.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (!answer.content_type.empty()) soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
-    if (!csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
-    for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    for (const auto& [name, value] : bridge_wire::response_headers(answer, csp)) soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-}
-
-// The bridge script with the page's endpoints in the place it keeps for them.
-std::expected<std::string, std::string> bridge_with_endpoints(std::string script, std::string_view endpoints_json) {
-    constexpr std::string_view place = "/* page endpoints */ {}";
-    const auto at = script.find(place);
-    if (at == std::string::npos) return std::unexpected("the command bridge script has no place for the page's endpoints");
-    script.replace(at, place.size(), endpoints_json);
-    return script;
 }
 
 struct SchemeBinding {
@@ -146,7 +134,7 @@ public:
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         auto bridge = assets::find(assets::shell_scripts(), "/bridge.js");
         if (!bridge) return std::unexpected("the command bridge script is missing");
-        auto bridge_source = bridge_with_endpoints(std::move(bridge->body), config_.page_endpoints_json);
+        auto bridge_source = bridge_wire::bridge_with_endpoints(std::move(bridge->body), config_.page_endpoints_json);
         if (!bridge_source) return std::unexpected(bridge_source.error());
         const char* allowed[] = {"app://localhost/*", nullptr};
         if (!config_.probe_script.empty()) {
@@ -213,7 +201,7 @@ public:
         for (int signal : session_signals) signal_sources_.push_back(g_unix_signal_add(signal, &LinuxShell::on_session_signal, this));
         watch_display();
         wait_for_first_show(first_show_wait_ms);
-        webkit_web_view_load_uri(view_, page_url);
+        webkit_web_view_load_uri(view_, std::string(bridge_wire::page_url).c_str());
         return {};
     }
 
@@ -510,7 +498,7 @@ private:
             // The view only ever shows the overlay's own page.
             WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (!uri || !g_str_has_prefix(uri, app_origin_prefix)) {
+            if (!uri || !bridge_wire::is_own_page(uri)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
@@ -520,13 +508,11 @@ private:
 
     static void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
         auto* self = static_cast<LinuxShell*>(data);
-        std::string path = webkit_uri_scheme_request_get_path(request);
-        if (path.empty() || path == "/") path = "/index.html";
-        for (const auto& [route, handler] : self->config_.page_routes) {
-            if (route != path) continue;
+        const std::string path = bridge_wire::page_path(webkit_uri_scheme_request_get_path(request));
+        if (const SchemeHandler* route = bridge_wire::find_page_route(self->config_, path)) {
             g_object_ref(request);
             // As for the other schemes: answered on the main loop, once, whenever it comes.
-            handler(path, [request, policy = self->config_.content_security_policy](SchemeResponse answer) {
+            (*route)(path, [request, policy = self->config_.content_security_policy](SchemeResponse answer) {
                 post_to_main_thread([request, policy, answer = std::move(answer)]() mutable {
                     finish_scheme_request(request, std::move(answer), policy);
                     g_object_unref(request);
@@ -534,13 +520,7 @@ private:
             });
             return;
         }
-        auto answer = self->config_.assets ? self->config_.assets(path) : std::unexpected(404);
-        if (!answer) {
-            finish_scheme_request(request, SchemeResponse{answer.error(), "text/plain; charset=utf-8", {}, "not found"},
-                                  self->config_.content_security_policy);
-            return;
-        }
-        finish_scheme_request(request, std::move(*answer), self->config_.content_security_policy);
+        finish_scheme_request(request, bridge_wire::page_asset_response(self->config_, path), self->config_.content_security_policy);
     }
 
     static void on_custom_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -568,10 +548,7 @@ private:
         JSCContext* context = jsc_value_get_context(value);
         g_object_ref(context);
         webkit_script_message_reply_ref(reply);
-        auto once = std::make_shared<bool>(false);
-        auto finish = [reply, context, once](const std::string& text, bool ok) {
-            if (*once) return;
-            *once = true;
+        auto finish = [reply, context](const std::string& text, bool ok) {
             if (ok) {
                 JSCValue* result = jsc_value_new_string(context, text.c_str());
                 webkit_script_message_reply_return_value(reply, result);
@@ -582,27 +559,9 @@ private:
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
         };
-        self->deliver_command(request, [finish](std::string json) { finish(json, true); },
-                              [finish](std::string message) { finish(message, false); });
+        bridge_wire::deliver_command(request, self->config_.on_command, [finish](std::string json) { finish(json, true); },
+                                     [finish](std::string message) { finish(message, false); });
         return TRUE;
-    }
-
-    // The bridge script sends the command name, a line break, then the arguments' JSON text,
-    // so large documents pass through without being parsed here.
-    void deliver_command(const std::string& request, std::function<void(std::string)> resolve,
-                         std::function<void(std::string)> reject) {
-        CommandCall call;
-        call.resolve = std::move(resolve);
-        call.reject = std::move(reject);
-        const auto newline = request.find('\n');
-        if (newline == std::string::npos) {
-            call.reject("malformed command request");
-            return;
-        }
-        call.command = request.substr(0, newline);
-        call.args_json = request.substr(newline + 1);
-        if (config_.on_command) config_.on_command(std::move(call));
-        else call.reject("command " + call.command + " not found");
     }
 
     static void on_drag_message(WebKitUserContentManager*, gpointer, gpointer data) {
@@ -645,6 +604,8 @@ void post_to_main_thread(std::function<void()> work) {
                                },
                                job, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
+
+std::vector<std::string> program_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 std::expected<std::unique_ptr<Shell>, std::string> Shell::create(ShellConfig config) {
     // Keeping above, placing the window and the global shortcut need X11: XWayland on a Wayland

@@ -52,7 +52,8 @@ public:
 
     // As the page: posts a text, from the document at `source_url`.
     void page_posts(std::string text, std::string source_url = "app://localhost/index.html");
-    // As the engine: requests `path` of `scheme`; `answered` receives the response on the main thread.
+    // As the engine: requests `path` of `scheme`; `answered` receives the response on whichever
+    // thread the shell answered from.
     void page_requests(std::string scheme, std::string path, std::function<void(SchemeResponse)> answered);
     // As the engine: the document finished loading.
     void finish_navigation(bool succeeded);
@@ -63,8 +64,9 @@ public:
     ViewBounds bounds() const { return bounds_; }
     bool transparent() const { return transparent_; }
     int focus_count() const { return focus_count_; }
-    // Called with every text the shell posts, after it is recorded.
+    // Called with every text the shell posts, after it is recorded, and with every URL it loads.
     std::function<void(const std::string& text)> on_post;
+    std::function<void(const std::string& url)> on_navigate;
 
 private:
     WebViewSetup setup_;
