@@ -42,6 +42,9 @@ foreach(library gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
+# Test executables are listed when the tests run, not at build time: under Wine a listing costs seconds.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
 # Build-time tools run on this machine, so they are built with the host's compiler.
 set(PNJ_EMBED_ASSETS "${CMAKE_BINARY_DIR}/host-tools/embed-assets")
 add_custom_command(
