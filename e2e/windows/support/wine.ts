@@ -1,0 +1,366 @@
+// The Windows executable under Wine for end-to-end tests: one Wine prefix kept in the Windows
+// build folder (made once; its first start takes half a minute), one virtual display per test
+// file, the overlay's app-data folders emptied before each launch, the window inspector to look
+// at windows and act on them as the desktop would, and the scripted fake web view standing in
+// for the page, since WebView2 cannot run under Wine.
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir, userInfo } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { describe } from 'vitest';
+import endpoints from '../../../config/endpoints.json' with { type: 'json' };
+
+const run = promisify(execFile);
+const repoRoot = resolve(import.meta.dirname, '../../..');
+
+export const windowsBuildDir = resolve(repoRoot, process.env.PNJ_WINDOWS_BUILD_DIR ?? 'build-windows');
+export const overlayExe = join(windowsBuildDir, 'pnj-veltra.exe');
+export const inspectorExe = join(windowsBuildDir, 'pnj-window-inspector.exe');
+export const appIdentifier = endpoints.appIdentifier;
+export const productName = endpoints.productName;
+
+/** Why the Windows end-to-end tests cannot run here, or null when they can. */
+export function windowsBuildMissing(): string | null {
+  for (const [file, what] of [
+    [overlayExe, 'the overlay'],
+    [inspectorExe, 'the window inspector'],
+  ]) {
+    if (!existsSync(file)) return `no Windows build: ${what} is not at ${file} (make windows builds it; PNJ_WINDOWS_BUILD_DIR names another build folder)`;
+  }
+  return null;
+}
+
+/** A describe block that is skipped, saying why in its name, when there is no Windows build. */
+export function describeOnWindows(name: string, body: () => void): void {
+  const missing = windowsBuildMissing();
+  if (missing) describe.skip(`${name} — skipped: ${missing}`, body);
+  else describe(name, body);
+}
+
+/** A path of this machine as Wine's programs name it: the prefix maps the root to drive Z:. */
+export function windowsPath(unixPath: string): string {
+  return `Z:${resolve(unixPath).replaceAll('/', '\\')}`;
+}
+
+export interface WindowReport {
+  hwnd: string;
+  pid: number;
+  exe: string;
+  class: string;
+  title: string;
+  visible: boolean;
+  minimized: boolean;
+  style: string;
+  exStyle: string;
+  popup: boolean;
+  caption: boolean;
+  sizingFrame: boolean;
+  layered: boolean;
+  topmost: boolean;
+  alpha: number | null;
+  rect: { x: number; y: number; width: number; height: number };
+  client: { width: number; height: number };
+  texts: string[];
+}
+
+/** One line the scripted fake web view wrote: a message the shell posted to the page or one of its own. */
+export type FakeLine = Record<string, unknown>;
+
+export interface WineProgram {
+  process: ChildProcess;
+  exited: Promise<number | null>;
+  /** Everything written on stdout and stderr so far, for failure messages. */
+  output(): string;
+  /** The JSON lines written on stdout so far. */
+  lines(): FakeLine[];
+  /** The first JSON line on stdout that `matches`, waiting for it; fails with the output if the program ends first. */
+  line(matches: (line: FakeLine) => boolean, what: string, timeoutMs?: number): Promise<FakeLine>;
+  stop(): Promise<void>;
+}
+
+export interface LaunchOptions {
+  /** Lines of the fake page (objects are written as JSON); none: the real executable with WebView2. */
+  page?: (FakeLine | string)[];
+  env?: NodeJS.ProcessEnv;
+  args?: string[];
+}
+
+export interface WineDesktop {
+  display: string;
+  env: NodeJS.ProcessEnv;
+  /** The prefix's folders for the roaming and the local application data, as this machine names them. */
+  roamingAppData: string;
+  localAppData: string;
+  /** The overlay's folders: settings and window.json, then the catalog and caches. */
+  configFolder: string;
+  cacheFolder: string;
+  /** A private temporary folder for the test's own files. */
+  scratch: string;
+  launch(options?: LaunchOptions): WineProgram;
+  inspector(...args: string[]): Promise<unknown>;
+  windows(...filter: string[]): Promise<WindowReport[]>;
+  /** The overlay's own top-level window (the one titled with the product name), once it exists. */
+  overlayWindow(what?: string): Promise<WindowReport>;
+  /** Empties the overlay's app-data folders, as on a computer where it never ran. */
+  resetAppData(): void;
+  stop(): Promise<void>;
+}
+
+const prefix = join(windowsBuildDir, 'wine-prefix-e2e');
+const prefixLock = `${prefix}.lock`;
+
+function wineEnvironment(display?: string): NodeJS.ProcessEnv {
+  return {
+    ...process.env,
+    WINEPREFIX: prefix,
+    WINEARCH: 'win64',
+    WINEDEBUG: '-all',
+    // Never offer to install the .NET or HTML engines, which would open a window and wait.
+    WINEDLLOVERRIDES: 'mscoree,mshtml=',
+    LANG: 'fr_FR.UTF-8',
+    LC_ALL: undefined,
+    LC_MESSAGES: undefined,
+    ...(display ? { DISPLAY: display } : {}),
+  };
+}
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// One test run at a time per prefix: the overlay's single-instance lock and its hot key live in
+// the prefix's Wine server, so two runs sharing it would meet each other's overlay.
+async function takePrefix(timeoutMs: number): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  mkdirSync(windowsBuildDir, { recursive: true });
+  for (;;) {
+    try {
+      mkdirSync(prefixLock);
+      writeFileSync(join(prefixLock, 'pid'), String(process.pid));
+      return;
+    } catch {
+      let holder = NaN;
+      try {
+        holder = Number(readFileSync(join(prefixLock, 'pid'), 'utf8'));
+      } catch {
+        // being written or removed right now
+      }
+      if (Number.isInteger(holder) && holder > 0 && !alive(holder)) rmSync(prefixLock, { recursive: true, force: true });
+      else if (Date.now() >= deadline) throw new Error(`the Wine prefix ${prefix} stays in use by process ${holder}`);
+      else await new Promise((later) => setTimeout(later, 500));
+    }
+  }
+}
+
+function releasePrefix(): void {
+  rmSync(prefixLock, { recursive: true, force: true });
+}
+
+// The prefix's Wine server ends by itself a few seconds after its last program; the next file's
+// programs then start one on their own display. Waiting here keeps a server (and the desktop
+// process bound to this file's display) from outliving the display.
+async function waitForWineServerToEnd(timeoutMs: number): Promise<void> {
+  await run('wineserver', ['-w'], { env: wineEnvironment(), timeout: timeoutMs }).catch((error) =>
+    console.warn(`the Wine server of ${prefix} is still running: ${error}`),
+  );
+}
+
+async function ensurePrefix(): Promise<void> {
+  if (existsSync(join(prefix, 'system.reg'))) return;
+  mkdirSync(prefix, { recursive: true });
+  await run('wine', ['wineboot', '--init'], { env: wineEnvironment(), timeout: 180_000 });
+  await waitForWineServerToEnd(60_000);
+}
+
+function userProfile(): string {
+  const users = join(prefix, 'drive_c', 'users');
+  const own = join(users, userInfo().username);
+  if (!existsSync(own)) throw new Error(`the Wine prefix has no profile folder ${own}`);
+  return own;
+}
+
+export async function startWineDesktop(): Promise<WineDesktop> {
+  await takePrefix(10 * 60_000);
+  const started: WineProgram[] = [];
+  let holder: WineProgram | null = null;
+  let displayPids: number[] = [];
+  const scratch = mkdtempSync(join(tmpdir(), 'pnj-wine-e2e-'));
+  try {
+    await ensurePrefix();
+    const { stdout } = await run(join(repoRoot, 'scripts/virtual-display.sh'));
+    const [display, xvfb, wm] = stdout.trim().split(/\s+/);
+    displayPids = [Number(wm), Number(xvfb)];
+    const env = wineEnvironment(display);
+    holder = startProgram(inspectorExe, ['hold'], env, 'pipe');
+    await holder.line((line) => line.holding === true, 'the Wine server to start', 120_000);
+    const profile = userProfile();
+    const roamingAppData = join(profile, 'AppData', 'Roaming');
+    const localAppData = join(profile, 'AppData', 'Local');
+    const configFolder = join(roamingAppData, appIdentifier);
+    const cacheFolder = join(localAppData, appIdentifier);
+
+    let pages = 0;
+    const launch = (options: LaunchOptions = {}): WineProgram => {
+      const extra: NodeJS.ProcessEnv = { ...options.env };
+      if (options.page) {
+        const script = join(scratch, `page-${++pages}.jsonl`);
+        writeFileSync(script, options.page.map((line) => (typeof line === 'string' ? line : JSON.stringify(line))).join('\n') + '\n');
+        extra.PNJ_WEBVIEW_FAKE = windowsPath(script);
+      }
+      const program = startProgram(overlayExe, options.args ?? [], { ...env, ...extra });
+      started.push(program);
+      return program;
+    };
+
+    const inspector = async (...args: string[]): Promise<unknown> => {
+      const { stdout } = await run('wine', [inspectorExe, ...args], { env, timeout: 30_000 }).catch((error) => {
+        // It prints its own failures as {"error": …} and exits 1.
+        if (typeof error?.stdout === 'string' && error.stdout.includes('"error"')) return { stdout: error.stdout as string };
+        throw error;
+      });
+      const answer = JSON.parse(stdout.trim().split('\n').pop() ?? 'null');
+      if (answer && typeof answer === 'object' && 'error' in answer) throw new Error(`window inspector ${args.join(' ')}: ${answer.error}`);
+      return answer;
+    };
+    const windows = async (...filter: string[]) => (await inspector('windows', ...filter)) as WindowReport[];
+
+    return {
+      display,
+      env,
+      roamingAppData,
+      localAppData,
+      configFolder,
+      cacheFolder,
+      scratch,
+      launch,
+      inspector,
+      windows,
+      overlayWindow: (what = 'the overlay window') =>
+        eventually(async () => (await windows('--exe', 'pnj-veltra.exe', '--title', productName))[0], 30_000, what),
+      resetAppData: () => {
+        rmSync(configFolder, { recursive: true, force: true });
+        rmSync(cacheFolder, { recursive: true, force: true });
+      },
+      stop: async () => {
+        for (const program of started.splice(0)) await program.stop();
+        await letGo(holder);
+        await waitForWineServerToEnd(30_000);
+        for (const pid of displayPids) {
+          try {
+            process.kill(pid);
+          } catch {
+            // already gone
+          }
+        }
+        rmSync(scratch, { recursive: true, force: true });
+        releasePrefix();
+      },
+    };
+  } catch (error) {
+    for (const program of started) await program.stop();
+    await letGo(holder);
+    for (const pid of displayPids) {
+      try {
+        process.kill(pid);
+      } catch {
+        // already gone
+      }
+    }
+    rmSync(scratch, { recursive: true, force: true });
+    releasePrefix();
+    throw error;
+  }
+}
+
+// The program keeping the Wine server up ends when its input closes.
+async function letGo(holder: WineProgram | null): Promise<void> {
+  if (!holder) return;
+  holder.process.stdin?.end();
+  await Promise.race([holder.exited, new Promise((later) => setTimeout(later, 10_000))]);
+  await holder.stop();
+}
+
+function startProgram(exe: string, args: string[], env: NodeJS.ProcessEnv, input: 'ignore' | 'pipe' = 'ignore'): WineProgram {
+  // `wine` ends in an exec of the loader, so the child's id is the Windows program's own process.
+  const child = spawn('wine', [exe, ...args], { env, stdio: [input, 'pipe', 'pipe'] });
+  let output = '';
+  let pending = '';
+  const lines: FakeLine[] = [];
+  const waiters = new Set<() => void>();
+  const wake = () => waiters.forEach((waiter) => waiter());
+  child.stdout?.on('data', (chunk: Buffer) => {
+    output += chunk;
+    pending += chunk;
+    const complete = pending.split('\n');
+    pending = complete.pop() ?? '';
+    for (const text of complete) {
+      try {
+        const value = JSON.parse(text);
+        if (value && typeof value === 'object' && !Array.isArray(value)) lines.push(value);
+      } catch {
+        // not one of the fake's lines
+      }
+    }
+    wake();
+  });
+  child.stderr?.on('data', (chunk: Buffer) => (output += chunk));
+  let ended = false;
+  const exited = new Promise<number | null>((done) =>
+    child.on('exit', (code, signal) => {
+      ended = true;
+      wake();
+      done(code ?? (signal ? -1 : null));
+    }),
+  );
+
+  const line = (matches: (line: FakeLine) => boolean, what: string, timeoutMs = 30_000) =>
+    new Promise<FakeLine>((found, failed) => {
+      const check = () => {
+        const hit = lines.find(matches);
+        if (hit) finish(() => found(hit));
+        else if (ended) finish(() => failed(new Error(`the program ended before ${what}:\n${output}`)));
+      };
+      const timer = setTimeout(() => finish(() => failed(new Error(`timed out waiting for ${what}:\n${output}`))), timeoutMs);
+      const finish = (settle: () => void) => {
+        clearTimeout(timer);
+        waiters.delete(check);
+        settle();
+      };
+      waiters.add(check);
+      check();
+    });
+
+  return {
+    process: child,
+    exited,
+    output: () => output,
+    lines: () => [...lines],
+    line,
+    stop: async () => {
+      if (ended) return;
+      child.kill('SIGKILL');
+      await exited;
+    },
+  };
+}
+
+export async function eventually<T>(probe: () => Promise<T | undefined | null | false>, timeoutMs = 15_000, what = 'condition'): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    await new Promise((later) => setTimeout(later, 200));
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+}
