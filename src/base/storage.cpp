@@ -1,13 +1,7 @@
 #include "base/storage.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,12 +11,12 @@
 #include <pnj/build_config.hpp>
 
 #include "base/json_read.hpp"
+#include "platform/durable_file.hpp"
+#include "platform/runtime.hpp"
 #include "platform/services.hpp"
 
 namespace pnj::storage {
 namespace {
-
-std::string system_error_text(int error) { return std::strerror(error); }
 
 // One mutex per target path: two saves of one file share the temporary name.
 std::mutex& lock_for(const std::filesystem::path& path) {
@@ -34,35 +28,15 @@ std::mutex& lock_for(const std::filesystem::path& path) {
     return *slot;
 }
 
-std::expected<void, std::string> write_and_sync(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(system_error_text(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(system_error_text(error));
-        }
-        written += static_cast<std::size_t>(n);
+std::string refusal_text(const platform::ReadRefusal& refusal, std::uintmax_t max_bytes) {
+    using Reason = platform::ReadRefusal::Reason;
+    switch (refusal.reason) {
+        case Reason::cannot_open: return "cannot be opened: " + refusal.system_text;
+        case Reason::cannot_read: return "cannot be read: " + refusal.system_text;
+        case Reason::not_regular_file: return "is not a regular file";
+        case Reason::too_large: break;
     }
-    // Flushed before the rename: a power cut right after a save must not leave an empty target.
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(system_error_text(error));
-    }
-    if (::close(fd) != 0) return std::unexpected(system_error_text(errno));
-    return {};
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    return "is larger than " + size_text(max_bytes);
 }
 
 }  // namespace
@@ -75,40 +49,10 @@ bool is_readable_json(std::string_view text) {
 
 std::expected<std::optional<std::string>, std::string> read_stored_json(const std::filesystem::path& path,
                                                                         std::uintmax_t max_bytes) {
-    // Not blocking: a named pipe in the document's place must not hold the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>();
-        return std::unexpected("cannot be opened: " + system_error_text(errno));
-    }
-    const auto refused = [fd](std::string why) {
-        ::close(fd);
-        return std::unexpected(std::move(why));
-    };
-    const auto unreadable = [&](int error) { return refused("cannot be read: " + system_error_text(error)); };
-    const auto too_large = [&] { return refused("is larger than " + size_text(max_bytes)); };
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return unreadable(errno);
-    if (!S_ISREG(status.st_mode)) return refused("is not a regular file");
-    if (static_cast<std::uintmax_t>(status.st_size) > max_bytes) return too_large();
-    // Read to one byte past the bound, should the file have grown since it was measured.
-    std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == text.size()) {
-            if (text.size() > max_bytes) return too_large();
-            text.resize(std::min<std::uintmax_t>(text.size() * 2, max_bytes + 1));
-        }
-        const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return unreadable(errno);
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    text.resize(filled);
+    auto stored = platform::read_regular_file(path, max_bytes);
+    if (!stored) return std::unexpected(refusal_text(stored.error(), max_bytes));
+    if (!*stored) return std::optional<std::string>();
+    auto text = std::move(**stored);
     if (auto repaired = utf8_with_replacements(text)) text = std::move(*repaired);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     if (!json_nesting_within(text)) return std::unexpected("nests deeper than " + std::to_string(max_json_depth) + " levels");
@@ -140,19 +84,18 @@ std::expected<void, std::string> write_json_atomic(const std::filesystem::path& 
         if (error) return std::unexpected(error.message());
     }
     const auto temporary = temporary_path_for(path);
-    auto written = write_and_sync(temporary, bytes);
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = std::unexpected(system_error_text(errno));
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return written;
+    if (auto written = platform::write_file_durably(temporary, bytes); !written) return written;
+    if (auto replaced = platform::replace_file(temporary, path); !replaced) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return replaced;
     }
-    sync_folder(folder);
+    platform::sync_folder(folder);
     return {};
 }
 
 std::string damaged_copy_stamp(std::time_t when) {
-    std::tm local{};
-    ::localtime_r(&when, &local);
+    const std::tm local = platform::local_time(when);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     return stamp;

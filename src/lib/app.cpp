@@ -1,7 +1,5 @@
 #include "lib/app.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>

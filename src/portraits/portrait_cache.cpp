@@ -4,25 +4,13 @@
 #include <fstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/runtime.hpp"
 
 namespace pnj::portraits {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::int64_t current_process_id() {
-#ifdef _WIN32
-    return _getpid();
-#else
-    return getpid();
-#endif
-}
 
 std::uint64_t next_store_number() {
     static std::atomic<std::uint64_t> counter = 0;
@@ -79,7 +67,7 @@ bool has_missing_marker(const fs::path& marker) {
 }
 
 std::expected<void, std::string> store_picture(const PortraitFiles& files, std::string_view id, std::string_view bytes) {
-    const auto temporary = files.folder / temporary_picture_name(id, current_process_id(), next_store_number());
+    const auto temporary = files.folder / temporary_picture_name(id, platform::current_process_id(), next_store_number());
     auto written = write_file(temporary, bytes);
     std::error_code error;
     if (written) {
