@@ -79,9 +79,15 @@ export interface WineProgram {
   stop(): Promise<void>;
 }
 
+/** The languages the overlay speaks, as the user's Windows may be set up. */
+export const userLanguages = { fr: 'fr_FR.UTF-8', en: 'en_US.UTF-8', de: 'de_DE.UTF-8', es: 'es_ES.UTF-8' } as const;
+export type UserLanguage = keyof typeof userLanguages;
+
 export interface LaunchOptions {
   /** Lines of the fake page (objects are written as JSON); none: the real executable with WebView2. */
   page?: (FakeLine | string)[];
+  /** The user's display language (French unless given). */
+  language?: UserLanguage;
   env?: NodeJS.ProcessEnv;
   args?: string[];
 }
@@ -102,6 +108,8 @@ export interface WineDesktop {
   windows(...filter: string[]): Promise<WindowReport[]>;
   /** The overlay's own top-level window (the one titled with the product name), once it exists. */
   overlayWindow(what?: string): Promise<WindowReport>;
+  /** Ends every program a test launched that still runs, so the next test starts alone. */
+  stopPrograms(): Promise<void>;
   /** Empties the overlay's app-data folders, as on a computer where it never ran. */
   resetAppData(): void;
   stop(): Promise<void>;
@@ -109,6 +117,9 @@ export interface WineDesktop {
 
 const prefix = join(windowsBuildDir, 'wine-prefix-e2e');
 const prefixLock = `${prefix}.lock`;
+// Wine takes the user's languages from the Unix locale, which must exist; this machine may have
+// none generated, so the suite compiles its own once (LOCPATH points the programs at them).
+const locales = join(windowsBuildDir, 'wine-e2e-locales');
 
 function wineEnvironment(display?: string): NodeJS.ProcessEnv {
   return {
@@ -118,7 +129,8 @@ function wineEnvironment(display?: string): NodeJS.ProcessEnv {
     WINEDEBUG: '-all',
     // Never offer to install the .NET or HTML engines, which would open a window and wait.
     WINEDLLOVERRIDES: 'mscoree,mshtml=',
-    LANG: 'fr_FR.UTF-8',
+    LOCPATH: locales,
+    LANG: userLanguages.fr,
     LC_ALL: undefined,
     LC_MESSAGES: undefined,
     ...(display ? { DISPLAY: display } : {}),
@@ -178,6 +190,15 @@ async function ensurePrefix(): Promise<void> {
   await waitForWineServerToEnd(60_000);
 }
 
+async function ensureLocales(): Promise<void> {
+  for (const locale of Object.values(userLanguages)) {
+    if (existsSync(join(locales, locale, 'LC_MESSAGES'))) continue;
+    mkdirSync(locales, { recursive: true });
+    const [name, charset] = locale.split('.');
+    await run('localedef', ['-i', name, '-f', charset, join(locales, locale)], { timeout: 120_000 });
+  }
+}
+
 function userProfile(): string {
   const users = join(prefix, 'drive_c', 'users');
   const own = join(users, userInfo().username);
@@ -193,6 +214,7 @@ export async function startWineDesktop(): Promise<WineDesktop> {
   const scratch = mkdtempSync(join(tmpdir(), 'pnj-wine-e2e-'));
   try {
     await ensurePrefix();
+    await ensureLocales();
     const { stdout } = await run(join(repoRoot, 'scripts/virtual-display.sh'));
     const [display, xvfb, wm] = stdout.trim().split(/\s+/);
     displayPids = [Number(wm), Number(xvfb)];
@@ -207,7 +229,7 @@ export async function startWineDesktop(): Promise<WineDesktop> {
 
     let pages = 0;
     const launch = (options: LaunchOptions = {}): WineProgram => {
-      const extra: NodeJS.ProcessEnv = { ...options.env };
+      const extra: NodeJS.ProcessEnv = { LANG: userLanguages[options.language ?? 'fr'], ...options.env };
       if (options.page) {
         const script = join(scratch, `page-${++pages}.jsonl`);
         writeFileSync(script, options.page.map((line) => (typeof line === 'string' ? line : JSON.stringify(line))).join('\n') + '\n');
@@ -243,6 +265,9 @@ export async function startWineDesktop(): Promise<WineDesktop> {
       windows,
       overlayWindow: (what = 'the overlay window') =>
         eventually(async () => (await windows('--exe', 'pnj-veltra.exe', '--title', productName))[0], 30_000, what),
+      stopPrograms: async () => {
+        for (const program of started.splice(0)) await program.stop();
+      },
       resetAppData: () => {
         rmSync(configFolder, { recursive: true, force: true });
         rmSync(cacheFolder, { recursive: true, force: true });
