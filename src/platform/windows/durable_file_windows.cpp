@@ -44,6 +44,12 @@ std::expected<void, std::string> write_file_durably(const std::filesystem::path&
 }
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Windows refuses to replace a read-only file; said here too, as not every implementation of
+    // the call does, so a document the user locked is never replaced.
+    const DWORD target = ::GetFileAttributesW(to.c_str());
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
+        return std::unexpected(win32_error_text(ERROR_ACCESS_DENIED));
+    }
     // Write-through: the rename is on the disk when this returns, as the folder sync does elsewhere.
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return std::unexpected(win32_error_text(::GetLastError()));
