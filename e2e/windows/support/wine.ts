@@ -1,6 +1,6 @@
 // The Windows executable under Wine for end-to-end tests: one Wine prefix kept in the Windows
 // build folder (made once; its first start takes half a minute), one virtual display per test
-// file, the overlay's app-data folders emptied before each launch, the window inspector to look
+// file without a window manager, the overlay's app-data folders emptied before each launch, the window inspector to look
 // at windows and act on them as the desktop would, and the scripted fake web view standing in
 // for the page, since WebView2 cannot run under Wine.
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
@@ -199,6 +199,27 @@ async function ensureLocales(): Promise<void> {
   }
 }
 
+// Xvfb alone: on Windows no window manager moves or places the overlay, and under Wine an X
+// window manager would (it keeps a window mapped partly off-screen on the screen).
+async function startDisplay(): Promise<{ display: string; pid: number }> {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise<string>((found, failed) => {
+    let text = '';
+    const timer = setTimeout(() => failed(new Error('Xvfb did not start')), 20_000);
+    xvfb.stdio[3]?.on('data', (chunk: Buffer) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        found(text.trim());
+      }
+    });
+    xvfb.on('exit', () => failed(new Error('Xvfb ended at start')));
+  });
+  return { display: `:${number}`, pid: xvfb.pid! };
+}
+
 function userProfile(): string {
   const users = join(prefix, 'drive_c', 'users');
   const own = join(users, userInfo().username);
@@ -215,9 +236,8 @@ export async function startWineDesktop(): Promise<WineDesktop> {
   try {
     await ensurePrefix();
     await ensureLocales();
-    const { stdout } = await run(join(repoRoot, 'scripts/virtual-display.sh'));
-    const [display, xvfb, wm] = stdout.trim().split(/\s+/);
-    displayPids = [Number(wm), Number(xvfb)];
+    const { display, pid } = await startDisplay();
+    displayPids = [pid];
     const env = wineEnvironment(display);
     holder = startProgram(inspectorExe, ['hold'], env, 'pipe');
     await holder.line((line) => line.holding === true, 'the Wine server to start', 120_000);
