@@ -35,7 +35,7 @@ std::optional<SemanticVersion> updater_folder_version(std::string_view folder_na
 }
 
 void remove_stale_updater_folders(const fs::path& temp_folder, std::string_view product_name,
-                                  const SemanticVersion& running, UserId owner) {
+                                  const SemanticVersion& running, const UserId& owner) {
     std::error_code error;
     for (fs::directory_iterator it(temp_folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
         const auto& entry = *it;

@@ -1,71 +1,43 @@
 #include "updates/install_replacement.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/durable_file.hpp"
 
 namespace pnj::updates {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_error_text(std::string_view operation, const fs::path& path) {
-    return std::string(operation) + " " + path.string() + ": " + std::strerror(errno);
-}
-
-std::expected<void, std::string> write_file_durably(const fs::path& path, std::span<const std::uint8_t> bytes,
-                                                    fs::perms permissions) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
-    if (fd < 0) {
-        return std::unexpected(system_error_text("cannot create", path));
-    }
-    const auto fail = [&](std::string_view operation) {
-        auto error = system_error_text(operation, path);
-        ::close(fd);
-        return std::unexpected(std::move(error));
-    };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail("cannot write");
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fchmod(fd, static_cast<mode_t>(permissions & fs::perms::mask)) != 0) {
-        return fail("cannot set the permissions of");
-    }
-    if (::fsync(fd) != 0) {
-        return fail("cannot flush");
-    }
-    if (::close(fd) != 0) {
-        return std::unexpected(system_error_text("cannot close", path));
+std::expected<void, std::string> write_new_executable(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                                      fs::perms permissions) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto written = platform::write_file_durably(path, text, permissions); !written) {
+        return std::unexpected("cannot write " + path.string() + ": " + written.error());
     }
     return {};
 }
 
+// Windows cannot overwrite or delete a running executable but can rename it: that is how E is
+// set aside as E.old while it still runs.
 std::expected<void, std::string> rename_file(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        return std::unexpected("cannot rename " + from.string() + " to " + to.string() + ": " + std::strerror(errno));
+    if (auto replaced = platform::replace_file(from, to); !replaced) {
+        return std::unexpected("cannot rename " + from.string() + " to " + to.string() + ": " + replaced.error());
     }
     return {};
 }
 
 std::expected<void, std::string> remove_file(const fs::path& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        return std::unexpected(system_error_text("cannot delete", path));
+    std::error_code error;
+    if (!fs::remove(path, error) && error && error != std::errc::no_such_file_or_directory) {
+        return std::unexpected("cannot delete " + path.string() + ": " + error.message());
     }
     return {};
 }
 
-fs::path with_suffix(const fs::path& path, std::string_view suffix) {
-    return fs::path(path.native() + std::string(suffix));
+fs::path with_suffix(fs::path path, std::string_view suffix) {
+    path += std::string(suffix);
+    return path;
 }
 
 // The new executable must start like the one it replaces, so it takes over its permissions.
@@ -81,7 +53,7 @@ fs::perms permissions_of(const fs::path& executable) {
 
 }  // namespace
 
-FileOperations system_file_operations() { return FileOperations{write_file_durably, rename_file, remove_file}; }
+FileOperations system_file_operations() { return FileOperations{write_new_executable, rename_file, remove_file}; }
 
 fs::path new_executable_path(const fs::path& executable) { return with_suffix(executable, ".new"); }
 fs::path old_executable_path(const fs::path& executable) { return with_suffix(executable, ".old"); }

@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -105,8 +107,10 @@ TEST(Cleanup, DeletesOnlyUpdaterFoldersThatAreRealFoldersOfNoNewerVersion) {
     make_folder("PNJ Veltra-nonsense-updater-x");
     make_folder("Elsewhere-1.0.0-updater-x");
     write_file(root / "PNJ Veltra-2.0.0-updater-file", "a file, not a folder");
+#ifndef _WIN32
     make_folder("kept-target");
     fs::create_directory_symlink(root / "kept-target", root / "PNJ Veltra-2.0.0-updater-link");
+#endif
 
     remove_stale_updater_folders(root, "PNJ Veltra", *parse_semantic_version("2.9.0"), current_user_id());
 
@@ -117,10 +121,13 @@ TEST(Cleanup, DeletesOnlyUpdaterFoldersThatAreRealFoldersOfNoNewerVersion) {
     EXPECT_TRUE(fs::exists(root / "PNJ Veltra-nonsense-updater-x"));
     EXPECT_TRUE(fs::exists(root / "Elsewhere-1.0.0-updater-x"));
     EXPECT_TRUE(fs::exists(root / "PNJ Veltra-2.0.0-updater-file"));
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(root / "PNJ Veltra-2.0.0-updater-link"));
     EXPECT_TRUE(fs::exists(root / "kept-target" / "inner" / "setup.bin"));
+#endif
 }
 
+#ifndef _WIN32
 // The temporary folder is shared: a folder of the same name made by another user is
 // theirs, and a link by that name is never followed, whoever runs the clean-up.
 TEST(Cleanup, DeletesOnlyUpdaterFoldersTheUserOwns) {
@@ -151,6 +158,7 @@ TEST(Cleanup, DeletesOnlyUpdaterFoldersTheUserOwns) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(fs::exists(root / "their-target" / "inner" / "setup.bin"));
 }
+#endif
 
 TEST(Cleanup, MissingTemporaryFolderIsIgnored) {
     TempFolder temp;

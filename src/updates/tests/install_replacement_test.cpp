@@ -1,5 +1,4 @@
 #include <string>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +57,11 @@ TEST_F(InstallReplacement, SwapsTheNewExecutableInAndKeepsTheOldOneAside) {
     EXPECT_EQ(read_file(executable), bytes);
     EXPECT_EQ(read_file(old_executable_path(executable)), "old build");
     EXPECT_FALSE(fs::exists(new_executable_path(executable)));
-    // The next launch must be able to start it.
+#ifndef _WIN32
+    // The next launch must be able to start it (Windows keeps no execute permission).
     EXPECT_EQ(fs::status(executable).permissions() & fs::perms::mask,
               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+#endif
 }
 
 TEST_F(InstallReplacement, ReplacesALeftoverNewFileAndOldFile) {
@@ -122,7 +123,10 @@ TEST_F(InstallReplacement, FailsWithTheSystemErrorWhenTheExecutableIsMissing) {
     fs::remove(executable);
     const auto installed = install_replacement(executable, as_bytes("new"), "3.0.0", "PNJ Veltra", system_file_operations(), no_entry);
     ASSERT_FALSE(installed);
+    EXPECT_NE(installed.error().find(executable.string()), std::string::npos) << installed.error();
+#ifndef _WIN32
     EXPECT_NE(installed.error().find("No such file or directory"), std::string::npos) << installed.error();
+#endif
     EXPECT_FALSE(fs::exists(executable));
     EXPECT_FALSE(fs::exists(new_executable_path(executable)));
 }

@@ -1,3 +1,5 @@
+// Windows starts a new process instead: see command_line_windows_test.cpp.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,3 +41,4 @@ TEST(RestartInto, ReportsAnExecutableThatCannotStart) {
 
 }  // namespace
 }  // namespace pnj::updates
+#endif

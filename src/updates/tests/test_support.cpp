@@ -1,22 +1,30 @@
 #include "test_support.hpp"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <sodium.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace pnj::updates::testing {
 
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pnj-updates-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = fs::temp_directory_path() / ("pnj-updates-test-" + std::to_string(random()));
+        // Creating it is the check: a name already taken is never shared.
+        if (fs::create_directory(candidate)) {
+            path_ = std::move(candidate);
+            return;
+        }
     }
-    path_ = pattern;
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempFolder::~TempFolder() {
@@ -61,6 +69,9 @@ namespace {
 
 // Runs the minisign tool with stdin closed, so it can never wait for a password.
 std::expected<void, std::string> run_minisign(std::vector<std::string> arguments) {
+#ifdef _WIN32
+    return std::unexpected("the minisign tool runs on the build machine only: " + arguments.front());
+#else
     arguments.insert(arguments.begin(), PNJ_MINISIGN);
     std::vector<char*> argv;
     for (auto& argument : arguments) {
@@ -78,6 +89,7 @@ std::expected<void, std::string> run_minisign(std::vector<std::string> arguments
         return std::unexpected("minisign failed: " + arguments[1]);
     }
     return {};
+#endif
 }
 
 }  // namespace

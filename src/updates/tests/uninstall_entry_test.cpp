@@ -37,7 +37,9 @@ TEST(UninstallEntry, AnExecutableWithoutFolderIsSkipped) {
     EXPECT_EQ(recorded.error(), "Executable without folder");
 }
 
+#ifndef _WIN32
 TEST(UninstallEntry, LinuxKeepsNoEntry) { EXPECT_EQ(open_uninstall_entry("PNJ Veltra"), nullptr); }
+#endif
 
 }  // namespace
 }  // namespace pnj::updates

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_feed.hpp"
+#ifndef _WIN32
 #include "net/tests/loopback_server.hpp"
+#endif
 #include "test_support.hpp"
 #include "updates/http_fetch.hpp"
 #include "updates/update_task.hpp"
@@ -217,6 +219,42 @@ TEST_F(UpdateTask, ExecutableForAnotherPlatformOnlyIsNotInstallable) {
     EXPECT_FALSE(feed.requested(download_url));
 }
 
+// On Windows the feed's platform entry is the installer (run quietly by whoever runs it); the
+// update itself never downloads or starts it: it swaps in the bare executable of `executables`.
+TEST_F(UpdateTask, OnWindowsOnlyTheBareExecutableIsInstalledNeverTheInstaller) {
+    constexpr const char* installer_url = "https://feed.test/files/pnj-veltra-3.0.0-setup.exe";
+    struct Case {
+        std::string name;
+        bool executable_entry;
+        UpdateOutcome outcome;
+    };
+    for (const auto& c : {Case{"WithExecutableEntry", true, UpdateOutcome::installed},
+                          Case{"InstallerEntryOnly", false, UpdateOutcome::not_installable}}) {
+        SCOPED_TRACE(c.name);
+        write_file(executable, "old build");
+        fs::remove(old_executable_path(executable));
+        announcements.received.clear();
+        config.platform_key = "windows-x86_64";
+        auto value = manifest("3.0.0", std::nullopt);
+        value["platforms"]["windows-x86_64"] = {{"url", installer_url}, {"signature", trusted_signature}};
+        if (c.executable_entry) {
+            value["executables"] = {{"windows-x86_64", {{"url", download_url}, {"signature", trusted_signature}}}};
+        }
+        FakeFeed feed;
+        feed.serve(feed_url, 200, value.dump());
+        feed.serve(download_url, 200, new_build);
+        feed.serve(installer_url, 200, new_build);
+
+        EXPECT_EQ(run(feed), c.outcome);
+
+        ASSERT_EQ(announcements.received.size(), 1u);
+        EXPECT_EQ(announcements.received[0].installed, c.executable_entry);
+        EXPECT_FALSE(feed.requested(installer_url));
+        EXPECT_EQ(feed.requested(download_url), c.executable_entry);
+        EXPECT_EQ(read_file(executable), c.executable_entry ? new_build : "old build");
+    }
+}
+
 TEST_F(UpdateTask, FeedFailuresAreSilent) {
     for (const auto& [status, body] : std::vector<std::pair<long, std::string>>{
              {503, "busy"}, {200, "not json"}, {200, R"({"version": "3.0.0", "pub_date": "soon", "url": "u", "signature": "s"})"}}) {
@@ -352,6 +390,9 @@ TEST_F(UpdateTask, StartedTaskAnnouncesOnceFromItsOwnThread) {
     EXPECT_EQ(calls->load(), 1);
 }
 
+// The cases over a loopback feed sign with the minisign tool, a program of the build machine:
+// under Windows the fixture skips them all, so they are built for Linux only.
+#ifndef _WIN32
 // The same task over the process's HTTP client against a loopback feed.
 TEST_F(UpdateTask, InstallsOverHttpSendingItsUserAgentAndAcceptedTypes) {
     pnj::testing::LoopbackServer server;
@@ -418,14 +459,22 @@ TEST_F(UpdateTask, FollowsAFewRedirectsOfTheFeedAndTheDownload) {
     }
 }
 
+#endif
+
 TEST(UpdateTaskConfig, DefaultsComeFromTheBuildAndThisSystem) {
     const auto config = default_update_config("/opt/pnj/pnj-veltra", std::nullopt);
     EXPECT_TRUE(config.feed_url.ends_with("/pnj/latest.json"));
     EXPECT_TRUE(config.user_agent.starts_with("PNJVeltra/"));
     EXPECT_EQ(config.product_name, "PNJ Veltra");
     EXPECT_EQ(config.executable, "/opt/pnj/pnj-veltra");
+#ifdef _WIN32
+    EXPECT_TRUE(config.platform_key.starts_with("windows-"));
+#else
     EXPECT_TRUE(config.platform_key.starts_with("linux-"));
-#if defined(__x86_64__)
+#endif
+#if defined(__x86_64__) && defined(_WIN32)
+    EXPECT_EQ(config.platform_key, "windows-x86_64");
+#elif defined(__x86_64__)
     EXPECT_EQ(config.platform_key, "linux-x86_64");
 #endif
 }
@@ -433,7 +482,11 @@ TEST(UpdateTaskConfig, DefaultsComeFromTheBuildAndThisSystem) {
 TEST(UpdateTaskConfig, CurrentExecutableIsThisTestProgram) {
     const auto path = current_executable_path();
     EXPECT_TRUE(path.is_absolute());
+#ifdef _WIN32
+    EXPECT_EQ(path.filename(), "pnj_updates_tests.exe");
+#else
     EXPECT_EQ(path.filename(), "pnj_updates_tests");
+#endif
 }
 
 }  // namespace
