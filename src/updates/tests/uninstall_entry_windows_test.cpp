@@ -42,18 +42,22 @@ public:
         ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key_name_.c_str(), name, type, value.c_str(), bytes), ERROR_SUCCESS);
     }
 
-    // The value as stored: its type and every byte, so a missing terminating NUL shows.
+    // The value as stored: its type and every byte, so a missing terminating NUL shows
+    // (RegGetValueW would add one).
     std::optional<std::pair<DWORD, std::wstring>> raw_value(const wchar_t* name) const {
-        DWORD type = 0;
-        DWORD bytes = 0;
-        if (::RegGetValueW(HKEY_CURRENT_USER, key_name_.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &bytes) !=
-            ERROR_SUCCESS) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, key_name_.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
             return std::nullopt;
         }
-        std::wstring value(bytes / sizeof(wchar_t), L'\0');
-        ::RegGetValueW(HKEY_CURRENT_USER, key_name_.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, value.data(), &bytes);
-        value.resize(bytes / sizeof(wchar_t));
-        return std::pair{type, value};
+        DWORD type = 0;
+        wchar_t value[256];
+        DWORD bytes = sizeof(value);
+        const auto status = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+        ::RegCloseKey(key);
+        if (status != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return std::pair{type, std::wstring(value, bytes / sizeof(wchar_t))};
     }
 
 private:
