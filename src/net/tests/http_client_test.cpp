@@ -17,6 +17,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// "hello\n" as one gzip member.
+constexpr char gzip_member[] = {'\x1f', '\x8b', '\x08', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x03',
+                                '\xcb', '\x48', '\xcd', '\xc9', '\xc9', '\xe7', '\x02', '\x00', '\x20', '\x30',
+                                '\x3a', '\x36', '\x06', '\x00', '\x00', '\x00'};
+
+std::string header_value_of(const HttpResponse& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+        if (key == name) return value;
+    }
+    return {};
+}
+
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +53,7 @@ protected:
             res.set_redirect("/hops/" + std::to_string(left - 1));
             res.set_content("moved on", "text/html");
         });
+        server.http.Get("/dir/up", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("../picture"); });
         server.http.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         server.http.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
@@ -50,6 +63,33 @@ protected:
         });
         server.http.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("User-Agent") + "|" + req.get_header_value("Accept"), "text/plain");
+        });
+        server.http.Get("/agents", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.get_header_value_count("User-Agent")), "text/plain");
+        });
+        server.http.Get("/query", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("x"), "text/plain");
+        });
+        server.http.Get("/headers", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Pnj", "first value");
+            res.set_header("Set-Cookie", "a=1");
+            res.set_header("Set-Cookie", "b=2");
+            res.set_content("0123456789", "text/plain; charset=utf-8");
+        });
+        // Compressed although nobody asked for it.
+        server.http.Get("/gzipped", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_header("X-Asked-Encoding", req.has_header("Accept-Encoding") ? req.get_header_value("Accept-Encoding") : "none");
+            res.set_content(std::string(gzip_member, sizeof gzip_member), "text/plain");
+        });
+        // Answers two requests only once both are in: a client that runs one transfer
+        // at a time hears "alone" after the wait.
+        server.http.Get("/meet", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(release_mutex);
+            ++arrivals;
+            release.notify_all();
+            const bool met = release.wait_for(lock, 5s, [this] { return arrivals >= 2 || released; }) && arrivals >= 2;
+            res.set_content(met ? "together" : "alone", "text/plain");
         });
         server.http.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::to_string(req.remote_port), "text/plain");
@@ -70,6 +110,7 @@ protected:
         server.http.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(release_mutex);
             release.wait_for(lock, 5s, [this] { return released; });
+            ++slow_answers;
             res.set_content("late", "text/plain");
         });
         server.start();
@@ -89,6 +130,8 @@ protected:
     std::mutex release_mutex;
     std::condition_variable release;
     bool released = false;
+    int arrivals = 0;
+    std::atomic<int> slow_answers = 0;
 };
 
 struct StatusCase {
@@ -131,6 +174,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyAsFarAsAllowed) {
         {"as many hops as allowed", "/hops/5", 5, 200, "arrived"},
         {"one hop too many", "/hops/6", 5, std::nullopt, "Maximum (5) redirects"},
         {"a loop", "/loop", 5, std::nullopt, "Maximum (5) redirects"},
+        {"a relative location", "/dir/up", 5, 200, "PNGDATA"},
         // Refused as a protocol, before any connection is tried.
         {"never to a local file", "/to-file", 5, std::nullopt, "Protocol \"file\""},
         {"never off the web", "/to-ftp", 5, std::nullopt, "Protocol \"ftp\""},
@@ -175,6 +219,12 @@ TEST_F(HttpClientTest, SendsTheProductUserAgentAndExtraHeaders) {
     auto custom = shared_http_client().get_sync(with_headers);
     ASSERT_TRUE(custom.has_value()) << custom.error();
     EXPECT_EQ(custom->body, "Other/1|application/octet-stream");
+
+    // Replaced, not sent beside the client's own.
+    with_headers.url = server.url("/agents");
+    auto agents = shared_http_client().get_sync(with_headers);
+    ASSERT_TRUE(agents.has_value()) << agents.error();
+    EXPECT_EQ(agents->body, "1");
 }
 
 TEST_F(HttpClientTest, HeadCheckSeesTheHeadBeforeTheBodyAndDecidesItsFate) {
@@ -253,6 +303,55 @@ TEST_F(HttpClientTest, TransportFailuresAreErrorTexts) {
     EXPECT_NE(timed_out.error().find("timed out"), std::string::npos) << timed_out.error();
 }
 
+TEST_F(HttpClientTest, EveryResponseHeaderComesBackInOrderWithItsLength) {
+    auto result = shared_http_client().get_sync(request("/headers"));
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->content_type, "text/plain; charset=utf-8");
+    EXPECT_EQ(result->content_length, 10u);
+    std::vector<std::string> cookies;
+    std::optional<std::string> custom;
+    for (const auto& [name, value] : result->headers) {
+        if (name == "Set-Cookie") cookies.push_back(value);
+        if (name == "X-Pnj") custom = value;
+    }
+    EXPECT_EQ(cookies, (std::vector<std::string>{"a=1", "b=2"}));
+    EXPECT_EQ(custom, "first value");
+}
+
+TEST_F(HttpClientTest, TheUrlIsSentWithItsQueryAndWithoutItsFragment) {
+    auto result = shared_http_client().get_sync(request("/query?x=1#part"));
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->body, "1");
+}
+
+// Neither client asks for compression, so a body compressed anyway comes back as sent
+// and is measured against a body limit as sent.
+TEST_F(HttpClientTest, NoCompressionIsAskedForAndACompressedBodyIsPassedOnAsSent) {
+    auto req = request("/gzipped");
+    req.body_limit = BodyLimit{.max_bytes = sizeof gzip_member, .error = "too big"};
+    auto result = shared_http_client().get_sync(req);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->body, std::string(gzip_member, sizeof gzip_member));
+    EXPECT_EQ(header_value_of(*result, "X-Asked-Encoding"), "none");
+
+    req.body_limit->max_bytes = sizeof gzip_member - 1;
+    auto limited = shared_http_client().get_sync(req);
+    ASSERT_FALSE(limited.has_value());
+    EXPECT_EQ(limited.error(), "too big");
+}
+
+TEST_F(HttpClientTest, TwoTransfersRunAtTheSameTime) {
+    std::promise<HttpResult> first;
+    std::promise<HttpResult> second;
+    shared_http_client().get(request("/meet"), [&](HttpResult result) { first.set_value(std::move(result)); });
+    shared_http_client().get(request("/meet"), [&](HttpResult result) { second.set_value(std::move(result)); });
+    for (auto* answer : {&first, &second}) {
+        auto result = answer->get_future().get();
+        ASSERT_TRUE(result.has_value()) << result.error();
+        EXPECT_EQ(result->body, "together");
+    }
+}
+
 TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
     std::set<std::string> client_ports;
     for (int i = 0; i < 5; ++i) {
@@ -294,6 +393,25 @@ TEST_F(HttpClientTest, StoppingTheClientAnswersTransfersStillRunning) {
     auto result = answer.get_future().get();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "HTTP client stopped");
+}
+
+TEST_F(HttpClientTest, StoppingTheClientAnswersEveryTransferWithoutWaitingForTheServer) {
+    constexpr int count = 3;
+    std::vector<std::promise<HttpResult>> answers(count);
+    {
+        HttpClient client(default_client_options());
+        for (auto& answer : answers) {
+            client.get(request("/slow"), [&answer](HttpResult result) { answer.set_value(std::move(result)); });
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    // The server holds every answer until the test ends (or 5 s pass).
+    EXPECT_EQ(slow_answers.load(), 0);
+    for (auto& answer : answers) {
+        auto result = answer.get_future().get();
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), "HTTP client stopped");
+    }
 }
 
 TEST_F(HttpClientTest, GetSyncRefusesToBlockTheNetworkThread) {

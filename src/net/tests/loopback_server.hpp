@@ -1,10 +1,17 @@
 #pragma once
+#ifdef _WIN32
+// The server's socket is out of reach on Windows, so its backlog is raised here instead (see
+// widen_accept_backlog).
+#define CPPHTTPLIB_LISTEN_BACKLOG 200
+#endif
 #include <httplib.h>
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <string>
@@ -31,7 +38,9 @@ public:
 
     void start() {
         port_ = http.bind_to_any_port("127.0.0.1");
+#ifndef _WIN32
         widen_accept_backlog(port_);
+#endif
         thread_ = std::thread([this] { http.listen_after_bind(); });
         // stop() is ignored until the accept loop runs, which would hang the join.
         while (!http.is_running()) {
@@ -51,6 +60,7 @@ public:
     std::string url(std::string_view path) const { return base() + std::string(path); }
 
 private:
+#ifndef _WIN32
     // The server listens with a backlog of 5: more simultaneous connections get
     // dropped and retried a second later. Listening again on the same socket
     // raises the backlog; the server does not expose its socket, so find it.
@@ -68,6 +78,7 @@ private:
             }
         }
     }
+#endif
 
     int port_ = 0;
     std::thread thread_;
@@ -75,14 +86,22 @@ private:
 
 // A loopback port nothing listens on: connections are refused at once.
 inline int closed_loopback_port() {
+#ifdef _WIN32
+    const SOCKET probe = ::socket(AF_INET, SOCK_STREAM, 0);
+#else
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+#ifdef _WIN32
+    ::closesocket(probe);
+#else
     ::close(probe);
+#endif
     return ntohs(address.sin_port);
 }
 
