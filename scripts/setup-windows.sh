@@ -10,7 +10,7 @@ deps=${PNJ_WINDOWS_DEPS:-$root/build-windows/deps}
 # The SDK version the Windows shell is written against; a newer one is taken only on purpose.
 webview2_version=1.0.2903.40
 # Bump when what this script puts in the prefix changes, so older prefixes are rebuilt.
-prefix_layout=1
+prefix_layout=2
 stamp="$deps/.complete-$prefix_layout-$webview2_version"
 host=x86_64-w64-mingw32
 
@@ -83,7 +83,11 @@ fi
 
 # Header-only libraries: only their own folder is put on the cross compiler's path, never /usr/include.
 ln -sfn /usr/include/nlohmann "$deps/include/nlohmann"
-ln -sfn /usr/include/httplib.h "$deps/include/httplib.h"
+# Debian's httplib.h only declares what its shared library holds; the test servers take the
+# whole single-file header from the source package.
+httplib_src=$(fetch_source cpp-httplib)
+rm -f "$deps/include/httplib.h"
+cp "$httplib_src/httplib.h" "$deps/include/httplib.h"
 
 # The WebView2 SDK from its registry package, restored by a throwaway project.
 if [ ! -f "$deps/webview2/include/WebView2.h" ]; then
