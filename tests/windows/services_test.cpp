@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <latch>
 #include <thread>
@@ -96,17 +97,20 @@ TEST(Clipboard, HeldByAnotherProgramReportsBusyAndLeavesItsText) {
     auto clipboard = Clipboard::open();
     ASSERT_TRUE(clipboard) << clipboard.error();
     ASSERT_TRUE((*clipboard)->set_text("kept"));
-    std::latch opened(1), tried(1);
+    std::atomic<bool> opened = false;
+    std::latch tried(1);
     std::thread holder([&] {
         const bool held = ::OpenClipboard(nullptr);
-        opened.count_down();
+        opened = true;
         tried.wait();
         if (held) ::CloseClipboard();
     });
-    opened.wait();
+    // Pumping, as the shell's loop would: the system's clipboard manager may message our window meanwhile.
+    const bool holder_ready = pump_messages_until([&] { return opened.load(); });
     auto set = (*clipboard)->set_text("lost");
     tried.count_down();
     holder.join();
+    ASSERT_TRUE(holder_ready);
     ASSERT_FALSE(set);
     EXPECT_NE(set.error().find("busy"), std::string::npos) << set.error();
     EXPECT_EQ(clipboard_text(), "kept");
