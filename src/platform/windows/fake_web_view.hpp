@@ -17,7 +17,10 @@
 // command (or the answer to the fetch) of the line before it. The close request is answered once the
 // lines held for it are done.
 //
-// Every message the shell posts to the page goes to stdout, one JSON object per line, flushed:
+// Every message the shell posts to the page goes to stdout, one JSON object per line, flushed. The
+// program is a windowed one, without a console of its own: its stdout is the handle its parent gave
+// it, so a test reads these lines from the pipe or file it started the program with (under Wine as
+// on Windows):
 //   {"resolve":1,"value":<the JSON value>}   a command's answer ("value_text":"…" if not JSON)
 //   {"reject":1,"error":"message"}
 //   {"event":"update-ready","payload":<JSON>} ("payload_text":"…" if not JSON)

@@ -22,13 +22,18 @@ if(PNJ_ALLOW_PAGE_PROBE)
   target_compile_definitions(pnj_platform PRIVATE PNJ_ALLOW_PAGE_PROBE=1)
 endif()
 
-# The bridge against the fake web view, and the missing-runtime dialog's texts, under Wine.
+# Under Wine: the bridge against the fake web view, the missing-runtime dialog's texts, and the
+# window with its close handshake (those cases need an X display and skip without one).
 add_executable(pnj_shell_windows_tests
   "${PROJECT_SOURCE_DIR}/tests/windows/bridge_web_view_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/windows/shell_missing_runtime_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/windows/shell_window_test.cpp"
 )
 if(NOT PNJ_ALLOW_PAGE_PROBE)
   target_sources(pnj_shell_windows_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/fake_web_view_windows.cpp")
 endif()
 target_link_libraries(pnj_shell_windows_tests PRIVATE pnj_platform GTest::gtest_main)
 gtest_discover_tests(pnj_shell_windows_tests DISCOVERY_MODE PRE_TEST)
+# The WebView2 host imports the loader, which Windows looks for beside the executable.
+add_custom_command(TARGET pnj_shell_windows_tests POST_BUILD
+  COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${PNJ_WEBVIEW2_LOADER_DLL}" "$<TARGET_FILE_DIR:pnj_shell_windows_tests>/WebView2Loader.dll")

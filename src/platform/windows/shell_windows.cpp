@@ -369,6 +369,11 @@ private:
             case WM_MOVE:
                 report(WindowEvent::moved);
                 return 0;
+            case WM_WINDOWPOSCHANGED:
+                // A window shown where it was made gets no WM_MOVE, yet its place is one to keep
+                // (on Linux the window manager reports it at the first show).
+                if (reinterpret_cast<const WINDOWPOS*>(lparam)->flags & SWP_SHOWWINDOW) report(WindowEvent::moved);
+                return DefWindowProcW(window_, message, wparam, lparam);
             case WM_GETMINMAXINFO: {
                 auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
                 const UINT dpi = window_dpi(window_);
