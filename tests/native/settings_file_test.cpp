@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +30,11 @@ TEST(SettingsLoadAnswer, WrapsTheStoredTextAsItIsAndNamesEachCopySetAside) {
          std::nullopt,
          {"/home/a\"b/window.damaged-20240101-000000.json", "/h/settings.damaged-20240101-000000.json"},
          R"({"settings":null,"damaged":["/home/a\"b/window.damaged-20240101-000000.json","/h/settings.damaged-20240101-000000.json"]})"},
+#ifndef _WIN32
+        // Windows names are UTF-16: every one has a UTF-8 form.
         {"a folder name that is not UTF-8", std::nullopt, {"/home/\xE9t\xE9/s.json"},
          "{\"settings\":null,\"damaged\":[\"/home/\xEF\xBF\xBDt\xEF\xBF\xBD/s.json\"]}"},
+#endif
     };
     for (const auto& c : cases) {
         const auto answer = load_answer(c.text, c.set_aside);
@@ -41,9 +46,13 @@ TEST(SettingsLoadAnswer, WrapsTheStoredTextAsItIsAndNamesEachCopySetAside) {
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the roaming application data folder cannot be redirected for one test";
+#else
         config_ = fs::temp_directory_path() / ("pnj-settings-" + std::to_string(::getpid()));
         fs::remove_all(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+#endif
         file_ = *pnj::settings::settings_path();
         fs::create_directories(file_.parent_path());
     }

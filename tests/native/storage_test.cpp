@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "base/storage.hpp"
+#include "platform/runtime.hpp"
 
 namespace fs = std::filesystem;
 using pnj::storage::temporary_path_for;
@@ -36,7 +39,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("pnj-storage-" + std::to_string(::getpid()) + "-" +
+        folder_ = fs::temp_directory_path() / ("pnj-storage-" + std::to_string(pnj::platform::current_process_id()) + "-" +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -119,11 +122,16 @@ TEST_F(StorageTest, RenameOntoAFolderFailsWithTheSystemTextAndRemovesTheTemporar
     fs::create_directories(path / "blocker");  // a non-empty folder cannot be replaced by a file
     auto result = write_json_atomic(path, "{}");
     ASSERT_FALSE(result);
+#ifdef _WIN32
+    EXPECT_FALSE(result.error().empty());
+#else
     EXPECT_EQ(result.error(), "Is a directory");
+#endif
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_FALSE(fs::exists(folder_ / "catalog.json.tmp"));
 }
 
+#ifndef _WIN32
 // The write itself fails half-way: the file size limit stands in for a disk that fills up.
 TEST_F(StorageTest, WriteCutShortRemovesItsTemporaryFileAndKeepsThePreviousDocument) {
     const auto path = folder_ / "catalog.json";
@@ -167,6 +175,7 @@ TEST_F(StorageTest, FullFileSystemLeavesNoTemporaryFileBehind) {
     ASSERT_TRUE(write_json_atomic(disk / "catalog.json", fits));
     EXPECT_EQ(read_raw(disk / "catalog.json"), fits);
 }
+#endif  // file size limits and tmpfs are POSIX's
 
 TEST_F(StorageTest, FolderThatCannotBeCreatedFailsTheWrite) {
     write_raw(folder_ / "file", "x");
@@ -233,11 +242,14 @@ TEST_F(StorageTest, ReadStoredJsonSaysWhyAFileThatIsThereCannotBeHandedBack) {
     EXPECT_EQ(pnj::storage::read_stored_json(folder_ / "folder.json", 100).error(), "is not a regular file");
 }
 
+#ifndef _WIN32
+// Windows keeps its named pipes out of the file system.
 TEST_F(StorageTest, NamedPipeInTheDocumentsPlaceDoesNotHoldTheRead) {
     const auto path = folder_ / "settings.json";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     EXPECT_EQ(pnj::storage::read_stored_json(path, 100).error(), "is not a regular file");
 }
+#endif
 
 TEST_F(StorageTest, SaveOverItsCapIsRefusedAndLeavesTheStoredDocument) {
     const auto path = folder_ / "catalog.json";
@@ -266,8 +278,13 @@ TEST(DamagedCopyName, TakesTheStampThenTheFirstFreeNumber) {
 }
 
 TEST(DamagedCopyStamp, IsTheLocalTimeToTheSecond) {
+#ifdef _WIN32
+    ::_putenv_s("TZ", "UTC0");
+    ::_tzset();
+#else
     ::setenv("TZ", "UTC", 1);
     ::tzset();
+#endif
     EXPECT_EQ(pnj::storage::damaged_copy_stamp(1706745599), "20240131-235959");
 }
 

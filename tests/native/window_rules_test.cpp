@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -82,9 +84,13 @@ TEST(AreaForCorner, TakesTheFirstQualifyingMonitorInSystemOrder) {
 class WindowControl : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the roaming application data folder cannot be redirected for one test";
+#else
         config_ = fs::temp_directory_path() / ("pnj-window-" + std::to_string(::getpid()));
         fs::remove_all(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+#endif
         folder_ = *pnj::storage::config_folder();
     }
     void TearDown() override { fs::remove_all(config_); }
