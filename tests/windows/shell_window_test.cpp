@@ -260,14 +260,18 @@ TEST(ShellClose, TheSessionsEndClosesOnceThePageAnsweredAndACancelledEndKeepsThe
     overlay->expect_closed();
 }
 
-TEST(ShellClose, TheSessionsEndDoesNotWaitForeverForASilentPage) {
+TEST(ShellClose, TheSessionsEndClosesTheWindowForASilentPageAndWhenTheLoopWasAskedToEnd) {
     SKIP_WITHOUT_DISPLAY();
-    auto overlay = open_overlay();
-    ASSERT_TRUE(overlay->shell);
-    SendMessageW(overlay->window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-    SendMessageW(overlay->window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    EXPECT_FALSE(overlay->open());
-    overlay->expect_closed();
+    for (const bool quit_asked : {false, true}) {
+        SCOPED_TRACE(quit_asked ? "the loop asked to end" : "a silent page");
+        auto overlay = open_overlay();
+        ASSERT_TRUE(overlay->shell);
+        SendMessageW(overlay->window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        if (quit_asked) overlay->shell->quit();
+        SendMessageW(overlay->window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_FALSE(overlay->open());
+        overlay->expect_closed();
+    }
 }
 
 TEST(ShellCreate, AViewThatCannotBeMadeFailsTheShellAndLeavesNoWindow) {

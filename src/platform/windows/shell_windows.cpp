@@ -334,15 +334,19 @@ private:
         close_when_left_ = true;
         ask_page_to_leave();
         const ULONGLONG deadline = GetTickCount64() + page_close_wait_ms;
-        while (window_ && page_leaving_) {
+        bool loop_ending = false;
+        while (window_ && page_leaving_ && !loop_ending) {
             const ULONGLONG now = GetTickCount64();
             if (now >= deadline) break;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
             MSG message;
             while (window_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                // The loop was asked to end: the request stays for it, and the window still closes
+                // here, writing the geometry, before the session takes the process.
                 if (message.message == WM_QUIT) {
                     PostQuitMessage(static_cast<int>(message.wParam));
-                    return;
+                    loop_ending = true;
+                    break;
                 }
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
