@@ -1,7 +1,7 @@
 # Sourced: a Wine prefix of the build's own (given build folder) for the Windows tests, made once
 # and kept, quiet, and never asking to install the .NET or HTML engines Wine offers on first start.
 wine_build_dir=${1:?wine-env.sh needs the Windows build folder}
-export WINEPREFIX="$wine_build_dir/wine-prefix"
+export WINEPREFIX="$(cd "$wine_build_dir" && pwd)/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
