@@ -2,20 +2,13 @@
 // so in their own language, in a dialog of the program's own, and the program ends with an error
 // status once the dialog is closed, without a crash, a visible overlay window or a file written.
 import { existsSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, beforeEach, expect, it } from 'vitest';
-import { describeOnWindows, eventually, productName, startWineDesktop, type UserLanguage, type WineDesktop, type WindowReport } from './support/wine';
+import { expect, it } from 'vitest';
+import { describeOnWindows, eventually, productName, useWineDesktop, type UserLanguage, type WineDesktop, type WindowReport } from './support/wine';
 
 let desktop: WineDesktop;
 
 describeOnWindows('missing WebView2 runtime', () => {
-  beforeAll(async () => {
-    desktop = await startWineDesktop();
-  });
-  afterAll(async () => {
-    await desktop?.stop();
-  });
-  beforeEach(() => desktop.resetAppData());
-  afterEach(() => desktop.stopPrograms());
+  useWineDesktop((made) => (desktop = made));
 
   const dialogOf = async (what: string): Promise<WindowReport> =>
     eventually(async () => (await desktop.windows('--exe', 'pnj-veltra.exe', '--class', '#32770')).find((window) => window.visible), 30_000, what);

@@ -3,8 +3,8 @@
 // settings.json set aside, and a log-off that keeps a pending change and the geometry.
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { appIdentifier, describeOnWindows, eventually, startWineDesktop, type FakeLine, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
+import { describe, expect, it } from 'vitest';
+import { appIdentifier, describeOnWindows, eventually, useWineDesktop, type FakeLine, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
 
 let desktop: WineDesktop;
 
@@ -35,14 +35,7 @@ async function moved(window: WindowReport): Promise<{ x: number; y: number; widt
 const read = (folder: string, name: string) => readFileSync(join(folder, name), 'utf8');
 
 describeOnWindows('storage on Windows', () => {
-  beforeAll(async () => {
-    desktop = await startWineDesktop();
-  });
-  afterAll(async () => {
-    await desktop?.stop();
-  });
-  beforeEach(() => desktop.resetAppData());
-  afterEach(() => desktop.stopPrograms());
+  useWineDesktop((made) => (desktop = made));
 
   it('keeps settings and window.json in the roaming app data and the catalog in the local one, in their formats', async () => {
     const { overlay, window } = await started([

@@ -3,8 +3,8 @@
 // geometry put back from window.json.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, beforeEach, expect, it } from 'vitest';
-import { describeOnWindows, eventually, productName, startWineDesktop, type FakeLine, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
+import { expect, it } from 'vitest';
+import { describeOnWindows, eventually, productName, useWineDesktop, type FakeLine, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
 
 let desktop: WineDesktop;
 
@@ -23,22 +23,8 @@ async function closed(overlay: WineProgram, window: WindowReport): Promise<void>
   expect(await overlay.exited, overlay.output()).toBe(0);
 }
 
-function state(what: string, wanted: (window: WindowReport) => boolean): Promise<WindowReport> {
-  return eventually(async () => {
-    const window = await desktop.overlayWindow();
-    return wanted(window) ? window : undefined;
-  }, 10_000, what);
-}
-
 describeOnWindows('overlay window on Windows', () => {
-  beforeAll(async () => {
-    desktop = await startWineDesktop();
-  });
-  afterAll(async () => {
-    await desktop?.stop();
-  });
-  beforeEach(() => desktop.resetAppData());
-  afterEach(() => desktop.stopPrograms());
+  useWineDesktop((made) => (desktop = made));
 
   it('opens as a frameless, layered, topmost popup of 300 × 220 titled with the product name', async () => {
     const { overlay, window } = await started();
@@ -74,14 +60,14 @@ describeOnWindows('overlay window on Windows', () => {
 
   it('Ctrl+Alt+P restores a minimised overlay, hides a shown one and brings it back on top', async () => {
     const { overlay } = await started([{ invoke: 'minimize_window' }]);
-    const minimised = await state('minimised by the page', (window) => window.minimized);
+    const minimised = await desktop.overlayWindowWhen('minimised by the page', (window) => window.minimized);
 
     await desktop.inspector('chord');
-    await state('restored by the shortcut', (window) => window.visible && !window.minimized);
+    await desktop.overlayWindowWhen('restored by the shortcut', (window) => window.visible && !window.minimized);
     await desktop.inspector('chord');
-    await state('hidden by the shortcut', (window) => !window.visible);
+    await desktop.overlayWindowWhen('hidden by the shortcut', (window) => !window.visible);
     await desktop.inspector('chord');
-    const back = await state('shown again by the shortcut', (window) => window.visible && !window.minimized);
+    const back = await desktop.overlayWindowWhen('shown again by the shortcut', (window) => window.visible && !window.minimized);
     expect(back.topmost).toBe(true);
     expect(back.hwnd).toBe(minimised.hwnd);
     await closed(overlay, back);

@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir, userInfo } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
-import { describe } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe } from 'vitest';
 import endpoints from '../../../config/endpoints.json' with { type: 'json' };
 
 const run = promisify(execFile);
@@ -32,6 +32,21 @@ export function windowsBuildMissing(): string | null {
 }
 
 /** A describe block that is skipped, saying why in its name, when there is no Windows build. */
+/** One Wine desktop for a file's tests, handed to `keep` once made: the overlay's app data is
+ * emptied before each test and the programs a test launched are stopped after it. */
+export function useWineDesktop(keep: (desktop: WineDesktop) => void): void {
+  let desktop: WineDesktop | undefined;
+  beforeAll(async () => {
+    desktop = await startWineDesktop();
+    keep(desktop);
+  });
+  afterAll(async () => {
+    await desktop?.stop();
+  });
+  beforeEach(() => desktop?.resetAppData());
+  afterEach(() => desktop?.stopPrograms());
+}
+
 export function describeOnWindows(name: string, body: () => void): void {
   const missing = windowsBuildMissing();
   if (missing) describe.skip(`${name} — skipped: ${missing}`, body);
@@ -108,6 +123,8 @@ export interface WineDesktop {
   windows(...filter: string[]): Promise<WindowReport[]>;
   /** The overlay's own top-level window (the one titled with the product name), once it exists. */
   overlayWindow(what?: string): Promise<WindowReport>;
+  /** The overlay's window once it is as `wanted` says (within 10 s). */
+  overlayWindowWhen(what: string, wanted: (window: WindowReport) => boolean): Promise<WindowReport>;
   /** Ends every program a test launched that still runs, so the next test starts alone. */
   stopPrograms(): Promise<void>;
   /** Empties the overlay's app-data folders, as on a computer where it never ran. */
@@ -272,6 +289,8 @@ export async function startWineDesktop(): Promise<WineDesktop> {
     };
     const windows = async (...filter: string[]) => (await inspector('windows', ...filter)) as WindowReport[];
 
+    const overlayWindow = (what = 'the overlay window') =>
+      eventually(async () => (await windows('--exe', 'pnj-veltra.exe', '--title', productName))[0], 30_000, what);
     return {
       display,
       env,
@@ -283,8 +302,12 @@ export async function startWineDesktop(): Promise<WineDesktop> {
       launch,
       inspector,
       windows,
-      overlayWindow: (what = 'the overlay window') =>
-        eventually(async () => (await windows('--exe', 'pnj-veltra.exe', '--title', productName))[0], 30_000, what),
+      overlayWindow,
+      overlayWindowWhen: (what, wanted) =>
+        eventually(async () => {
+          const window = await overlayWindow();
+          return wanted(window) ? window : undefined;
+        }, 10_000, what),
       stopPrograms: async () => {
         for (const program of started.splice(0)) await program.stop();
       },
