@@ -14,7 +14,6 @@ target_sources(pnj_platform PRIVATE
   "${CMAKE_CURRENT_LIST_DIR}/services_windows.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/global_shortcut_windows.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/single_instance_windows.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/app_identity_windows.cpp"
 )
 target_link_libraries(pnj_platform PUBLIC user32 advapi32 shell32)
 

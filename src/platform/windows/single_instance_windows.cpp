@@ -141,6 +141,9 @@ HandOver hand_over(const InstanceNames& names, const std::string& message, Clock
         ::WaitNamedPipeW(names.pipe.c_str(), std::max<DWORD>(milliseconds_until(deadline), 1));
     }
     if (!served_by(pipe.value, names.user_sid)) return HandOver::unanswered;
+    // The launch the user just made may bring the running overlay to the front: Windows lets a
+    // process take the foreground only when the one holding it allows it.
+    if (ULONG server = 0; ::GetNamedPipeServerProcessId(pipe.value, &server)) ::AllowSetForegroundWindow(server);
     Handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     OVERLAPPED io{};
     io.hEvent = event.value;
