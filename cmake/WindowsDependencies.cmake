@@ -42,6 +42,9 @@ foreach(library gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
+# A player's executable carries no debug sections (7 MB with them, under 3 MB without).
+add_link_options($<$<CONFIG:Release,MinSizeRel>:-s>)
+
 # Test executables are listed when the tests run, not at build time: under Wine a listing costs seconds.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
