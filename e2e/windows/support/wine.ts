@@ -12,7 +12,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe } from 'vitest';
 import endpoints from '../../../config/endpoints.json' with { type: 'json' };
 
 const run = promisify(execFile);
-const repoRoot = resolve(import.meta.dirname, '../../..');
+export const repoRoot = resolve(import.meta.dirname, '../../..');
 
 export const windowsBuildDir = resolve(repoRoot, process.env.PNJ_WINDOWS_BUILD_DIR ?? 'build-windows');
 export const overlayExe = join(windowsBuildDir, 'pnj-veltra.exe');
@@ -31,7 +31,6 @@ export function windowsBuildMissing(): string | null {
   return null;
 }
 
-/** A describe block that is skipped, saying why in its name, when there is no Windows build. */
 /** One Wine desktop for a file's tests, handed to `keep` once made: the overlay's app data is
  * emptied before each test and the programs a test launched are stopped after it. */
 export function useWineDesktop(keep: (desktop: WineDesktop) => void): void {
@@ -47,6 +46,7 @@ export function useWineDesktop(keep: (desktop: WineDesktop) => void): void {
   afterEach(() => desktop?.stopPrograms());
 }
 
+/** A describe block that is skipped, saying why in its name, when there is no Windows build. */
 export function describeOnWindows(name: string, body: () => void): void {
   const missing = windowsBuildMissing();
   if (missing) describe.skip(`${name} — skipped: ${missing}`, body);
