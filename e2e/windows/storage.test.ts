@@ -4,23 +4,13 @@
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { appIdentifier, describeOnWindows, eventually, useWineDesktop, type FakeLine, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
+import { appIdentifier, describeOnWindows, eventually, useWineDesktop, type WineDesktop, type WindowReport } from './support/wine';
 
 let desktop: WineDesktop;
 
 // Members in alphabetical order: the fake page hands its arguments on with their members sorted.
 const settings = { language: 'fr', note: 'Île de Moon — « zaap » 🐉', opacity: 0.8, version: 2 };
 const catalog = { format: 1, npcs: [{ id: 1, name: { fr: 'Érik' } }] };
-
-async function started(page: FakeLine[]): Promise<{ overlay: WineProgram; window: WindowReport }> {
-  const overlay = desktop.launch({ page });
-  await overlay.line((line) => line.fake === 'idle', 'the page to have played its lines');
-  const window = await eventually(async () => {
-    const shown = await desktop.overlayWindow();
-    return shown.visible ? shown : undefined;
-  }, 15_000, 'the overlay window to show');
-  return { overlay, window };
-}
 
 /** Moves the window as a user's drag would, and gives the geometry window.json should then hold. */
 async function moved(window: WindowReport): Promise<{ x: number; y: number; width: number; height: number }> {
@@ -38,7 +28,7 @@ describeOnWindows('storage on Windows', () => {
   useWineDesktop((made) => (desktop = made));
 
   it('keeps settings and window.json in the roaming app data and the catalog in the local one, in their formats', async () => {
-    const { overlay, window } = await started([
+    const { overlay, window } = await desktop.launchShown([
       { invoke: 'save_settings', args: { settings } },
       { invoke: 'save_catalog', args: { catalog } },
     ]);
@@ -90,7 +80,7 @@ describeOnWindows('storage on Windows', () => {
       { name: 'the page answers the close with its pending save', page: [{ invoke: 'save_settings', args: { settings } }, { invoke: 'save_settings', args: { settings: pending }, on_close: true }], stored: pending },
       { name: 'the page never answers the close', page: [{ invoke: 'save_settings', args: { settings } }, { answer_close: false }], stored: settings },
     ])('writes what must be kept before the system may end the process: $name', async ({ page, stored }) => {
-      const { overlay, window } = await started(page);
+      const { overlay, window } = await desktop.launchShown(page);
       const geometry = await moved(window);
 
       // The system asks, then ends the session, and ends the process as soon as the window answers.

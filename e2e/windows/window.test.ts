@@ -4,19 +4,9 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, it } from 'vitest';
-import { describeOnWindows, eventually, productName, useWineDesktop, type FakeLine, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
+import { describeOnWindows, productName, useWineDesktop, type WineDesktop, type WineProgram, type WindowReport } from './support/wine';
 
 let desktop: WineDesktop;
-
-async function started(page: FakeLine[] = []): Promise<{ overlay: WineProgram; window: WindowReport }> {
-  const overlay = desktop.launch({ page });
-  await overlay.line((line) => line.fake === 'idle', 'the page to have played its lines');
-  const window = await eventually(async () => {
-    const shown = await desktop.overlayWindow();
-    return shown.visible ? shown : undefined;
-  }, 15_000, 'the overlay window to show');
-  return { overlay, window };
-}
 
 async function closed(overlay: WineProgram, window: WindowReport): Promise<void> {
   await desktop.inspector('close', window.hwnd);
@@ -27,7 +17,7 @@ describeOnWindows('overlay window on Windows', () => {
   useWineDesktop((made) => (desktop = made));
 
   it('opens as a frameless, layered, topmost popup of 300 × 220 titled with the product name', async () => {
-    const { overlay, window } = await started();
+    const { overlay, window } = await desktop.launchShown();
     expect(window).toMatchObject({ title: productName, popup: true, caption: false, layered: true, topmost: true, minimized: false });
     expect(window.client).toEqual({ width: 300, height: 220 });
     expect(await desktop.windows('--exe', 'pnj-veltra.exe', '--title', productName)).toHaveLength(1);
@@ -40,7 +30,7 @@ describeOnWindows('overlay window on Windows', () => {
     { opacity: 0, alpha: 77 },
     { opacity: 2, alpha: 255 },
   ])('set_opacity $opacity makes the layered alpha $alpha', async ({ opacity, alpha }) => {
-    const { overlay, window } = await started([{ invoke: 'set_opacity', args: { opacity } }]);
+    const { overlay, window } = await desktop.launchShown([{ invoke: 'set_opacity', args: { opacity } }]);
     expect(overlay.lines()).toContainEqual({ resolve: 1, value: null });
     expect(window.layered).toBe(true);
     expect(window.alpha).toBe(alpha);
@@ -48,7 +38,7 @@ describeOnWindows('overlay window on Windows', () => {
   });
 
   it('set_opacity without a number is refused and leaves the window as it was', async () => {
-    const { overlay, window } = await started([
+    const { overlay, window } = await desktop.launchShown([
       { invoke: 'set_opacity', args: { opacity: 0.5 } },
       { invoke: 'set_opacity', args: { opacity: 'half' } },
     ]);
@@ -59,7 +49,7 @@ describeOnWindows('overlay window on Windows', () => {
   });
 
   it('Ctrl+Alt+P restores a minimised overlay, hides a shown one and brings it back on top', async () => {
-    const { overlay } = await started([{ invoke: 'minimize_window' }]);
+    const { overlay } = await desktop.launchShown([{ invoke: 'minimize_window' }]);
     const minimised = await desktop.overlayWindowWhen('minimised by the page', (window) => window.minimized);
 
     await desktop.inspector('chord');
@@ -81,7 +71,7 @@ describeOnWindows('overlay window on Windows', () => {
   ])('window.json: $name', async ({ saved, place }) => {
     mkdirSync(desktop.configFolder, { recursive: true });
     writeFileSync(join(desktop.configFolder, 'window.json'), JSON.stringify(saved));
-    const { overlay, window } = await started();
+    const { overlay, window } = await desktop.launchShown();
     expect(window.client).toEqual({ width: saved.width, height: saved.height });
     expect(Math.abs(window.rect.x - place.x), JSON.stringify(window.rect)).toBeLessThanOrEqual(2);
     expect(Math.abs(window.rect.y - place.y), JSON.stringify(window.rect)).toBeLessThanOrEqual(2);

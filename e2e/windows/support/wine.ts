@@ -10,6 +10,9 @@ import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, afterEach, beforeAll, beforeEach, describe } from 'vitest';
 import endpoints from '../../../config/endpoints.json' with { type: 'json' };
+import { eventually } from '../../native/support/desktop';
+
+export { eventually };
 
 const run = promisify(execFile);
 export const repoRoot = resolve(import.meta.dirname, '../../..');
@@ -123,6 +126,8 @@ export interface WineDesktop {
   windows(...filter: string[]): Promise<WindowReport[]>;
   /** The overlay's own top-level window (the one titled with the product name), once it exists. */
   overlayWindow(what?: string): Promise<WindowReport>;
+  /** Launches the overlay with this fake page, once the page has played its lines and the window shows. */
+  launchShown(page?: FakeLine[]): Promise<{ overlay: WineProgram; window: WindowReport }>;
   /** The overlay's window once it is as `wanted` says (within 10 s). */
   overlayWindowWhen(what: string, wanted: (window: WindowReport) => boolean): Promise<WindowReport>;
   /** Ends every program a test launched that still runs, so the next test starts alone. */
@@ -250,6 +255,21 @@ export async function startWineDesktop(): Promise<WineDesktop> {
   let holder: WineProgram | null = null;
   let displayPids: number[] = [];
   const scratch = mkdtempSync(join(tmpdir(), 'pnj-wine-e2e-'));
+  // Ends what this desktop started; after a full start, also waits for its Wine server to end.
+  const release = async (afterFullStart: boolean) => {
+    for (const program of started.splice(0)) await program.stop();
+    await letGo(holder);
+    if (afterFullStart) await waitForWineServerToEnd(30_000);
+    for (const pid of displayPids) {
+      try {
+        process.kill(pid);
+      } catch {
+        // already gone
+      }
+    }
+    rmSync(scratch, { recursive: true, force: true });
+    releasePrefix();
+  };
   try {
     await ensurePrefix();
     await ensureLocales();
@@ -303,6 +323,15 @@ export async function startWineDesktop(): Promise<WineDesktop> {
       inspector,
       windows,
       overlayWindow,
+      launchShown: async (page = []) => {
+        const overlay = launch({ page });
+        await overlay.line((line) => line.fake === 'idle', 'the page to have played its lines');
+        const window = await eventually(async () => {
+          const shown = await overlayWindow();
+          return shown.visible ? shown : undefined;
+        }, 15_000, 'the overlay window to show');
+        return { overlay, window };
+      },
       overlayWindowWhen: (what, wanted) =>
         eventually(async () => {
           const window = await overlayWindow();
@@ -315,33 +344,10 @@ export async function startWineDesktop(): Promise<WineDesktop> {
         rmSync(configFolder, { recursive: true, force: true });
         rmSync(cacheFolder, { recursive: true, force: true });
       },
-      stop: async () => {
-        for (const program of started.splice(0)) await program.stop();
-        await letGo(holder);
-        await waitForWineServerToEnd(30_000);
-        for (const pid of displayPids) {
-          try {
-            process.kill(pid);
-          } catch {
-            // already gone
-          }
-        }
-        rmSync(scratch, { recursive: true, force: true });
-        releasePrefix();
-      },
+      stop: () => release(true),
     };
   } catch (error) {
-    for (const program of started) await program.stop();
-    await letGo(holder);
-    for (const pid of displayPids) {
-      try {
-        process.kill(pid);
-      } catch {
-        // already gone
-      }
-    }
-    rmSync(scratch, { recursive: true, force: true });
-    releasePrefix();
+    await release(false);
     throw error;
   }
 }
@@ -418,17 +424,3 @@ function startProgram(exe: string, args: string[], env: NodeJS.ProcessEnv, input
   };
 }
 
-export async function eventually<T>(probe: () => Promise<T | undefined | null | false>, timeoutMs = 15_000, what = 'condition'): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let last: unknown;
-  while (Date.now() < deadline) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch (error) {
-      last = error;
-    }
-    await new Promise((later) => setTimeout(later, 200));
-  }
-  throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
-}
