@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,9 @@ struct Launch {
     std::vector<std::string> args;
     std::string cwd;
 };
+
+// A launch message is one line; a longer one is cut here and still counts as a launch.
+inline constexpr std::size_t max_launch_message_bytes = 1 << 20;
 
 // One line {"args": [...], "cwd": "..."} ending in a line feed; bytes that are not UTF-8
 // become U+FFFD so any command line can be handed over.

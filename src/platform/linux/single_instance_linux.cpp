@@ -27,8 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A launch message is one line; a longer one is cut here and still counts as a launch.
-constexpr std::size_t max_message_bytes = 1 << 20;
 // A launch sends its line at once; a connection that has not finished it by then is dropped.
 constexpr guint message_deadline_ms = 5'000;
 // While the lock is held, nobody listening means the holder is between taking the lock and
@@ -191,7 +189,7 @@ private:
             if (n > 0) {
                 launch->received.append(buffer, static_cast<std::size_t>(n));
                 complete = std::memchr(buffer, '\n', static_cast<std::size_t>(n)) != nullptr ||
-                           launch->received.size() >= max_message_bytes;
+                           launch->received.size() >= max_launch_message_bytes;
             }
             if (!complete) continue;
             launch->read_source = 0;  // removed by returning G_SOURCE_REMOVE

@@ -23,8 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A launch message is one line; a longer one is cut here and still counts as a launch.
-constexpr std::size_t max_message_bytes = 1 << 20;
 // A launch sends its line at once; a connection that has not finished it by then is dropped.
 constexpr DWORD message_deadline_ms = 5'000;
 // After "ok", how long the instance waits for the launch to read it and hang up.
@@ -264,7 +262,7 @@ private:
                 break;  // the other end is done
             }
             received.append(buffer, *read);
-            if (std::string_view(buffer, *read).find('\n') != std::string_view::npos || received.size() >= max_message_bytes) break;
+            if (std::string_view(buffer, *read).find('\n') != std::string_view::npos || received.size() >= max_launch_message_bytes) break;
         }
         if (received.empty()) return std::nullopt;
         OVERLAPPED io{};
