@@ -8,6 +8,7 @@
 #   scripts/fuzz.sh [--report FILE] [TARGET...]
 #
 # --report FILE writes one line per target, "PASS name" or "FAIL name", for the test run.
+# FUZZ_SEEDS_DIR names the folder of the seed corpora (fuzz/corpus unless set).
 # BUILD_LOCK names a lock file the compiles wait for (machines whose builds take turns).
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -15,6 +16,7 @@ root=$(repo_root)
 cd "$root"
 
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
+seeds_dir=${FUZZ_SEEDS_DIR:-fuzz/corpus}
 report=""
 targets=()
 while [ $# -gt 0 ]; do
@@ -65,7 +67,10 @@ if ! locked ninja -C "$build_dir" -j "${NINJA_JOBS:-2}" "${targets[@]}"; then
   exit 1
 fi
 
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# GCC's undefined-behaviour runtime ends the process by a path of its own, which skips libFuzzer's
+# hook that keeps the input: made to abort, the input is kept by libFuzzer's SIGABRT handler. Set
+# after any options of the caller's, as the later of two settings wins.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1:abort_on_error=1"
 
 stat_of() { sed -n -E "s/^stat::$1: *([0-9]+).*/\1/p" "$2" 2>/dev/null | tail -n1; }
 
@@ -77,7 +82,7 @@ for target in "${targets[@]}"; do
   findings=$build_dir/findings/$target
   scratch=$build_dir/corpus/$target
   log=$log_dir/$target.log
-  mkdir -p "$log_dir" "$findings" "$scratch" "fuzz/corpus/$target"
+  mkdir -p "$log_dir" "$findings" "$scratch" "$seeds_dir/$target"
   rm -f "$log"
   options=(-max_len="${max_len[$target]:-65536}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$findings/")
@@ -98,14 +103,17 @@ for target in "${targets[@]}"; do
   seconds=${FUZZ_SECONDS:-${budget[$target]:-$default_budget}}
   started=$(date +%s)
   if [ "$result" = PASS ] &&
-     ! "$binary" "${options[@]}" -max_total_time="$seconds" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1; then
+     ! "$binary" "${options[@]}" -max_total_time="$seconds" "$scratch" "$seeds_dir/$target" >"$log" 2>&1; then
     echo "fuzz: $target found a fault:"
     grep -E '^(==[0-9]+==ERROR|.*runtime error|broken promise|SUMMARY)' "$log" | tail -n 4
     finding=$(sed -n -E 's/.*Test unit written to (.*)$/\1/p' "$log" | tail -n1)
-    finding=${finding:-$findings/<file>}
-    echo "  the input: $finding (the whole log: $log)"
-    echo "  reproduce: $binary $finding"
-    echo "  keep it as a regression input: cp $finding fuzz/regressions/$target/"
+    if [ -n "$finding" ]; then
+      echo "  the input: $finding (the whole log: $log)"
+      echo "  reproduce: $binary $finding"
+      echo "  keep it as a regression input: cp $finding fuzz/regressions/$target/"
+    else
+      echo "  no input was kept (the whole log: $log)"
+    fi
     result=FAIL
   fi
   elapsed=$(($(date +%s) - started))
