@@ -1,5 +1,5 @@
 import { defineConfig } from 'vitest/config';
-import react from '@vitejs/plugin-react';
+import { viewLayerPlugins } from './vite.config';
 
 const defines = {
   __API_BASE_URL__: JSON.stringify('http://127.0.0.1:47801/'),
@@ -8,7 +8,7 @@ const defines = {
 };
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: viewLayerPlugins(),
   define: defines,
   test: {
     projects: [
