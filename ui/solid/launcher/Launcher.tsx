@@ -1,0 +1,460 @@
+import { batch, createEffect, createMemo, createSelector, createSignal, createUniqueId, For, on, onCleanup, onMount, Show } from 'solid-js';
+import { afterNextFrame } from '../../gamedata/slices';
+import { host } from '../../host';
+import { moveFavorite } from '../../settings/changes';
+import { activeFavorites, currentProfile, favoriteCount } from '../../settings/reads';
+import { trimBlanks } from '../../settings/text';
+import { copyText } from '../../travel/commands';
+import type { ListItem } from '../../travel/items';
+import { RESULTS_LIMIT, searchItems } from '../../travel/search';
+import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from '../../views/launcher/drag';
+import { keepTabInPage } from '../../views/launcher/focusCycle';
+import { isFindShortcut, searchKeyAction } from '../../views/launcher/keys';
+import { tileTells } from '../../views/launcher/placeDetail';
+import { NARROW_TILE, tileLayout, visibleTileCount } from '../../views/launcher/progressive';
+import { swallowReleaseClick } from '../../views/launcher/releaseClick';
+import { spatialMove, tileAt, type TileRect } from '../../views/launcher/spatial';
+import { tileOptionId } from '../../views/launcher/tileIds';
+import { HeaderBar } from '../header/HeaderBar';
+import { BustIcon, CrossIcon, GearIcon, GripIcon } from '../icons';
+import { useTips } from '../kit/Tip';
+import { useUi } from '../overlay/controller';
+import { useItems, useWholeItemsNow } from '../overlay/items';
+import { useI18n } from '../settings/i18n';
+import { useStore } from '../settings/store';
+import { Tile, type TileView } from './Tile';
+
+const TILES_ID = 'launcher-tiles';
+/** Where the focus stays when the window is shown again: text fields and open layers. */
+const FOCUS_KEEPERS = 'input, textarea, [role="dialog"], [role="menu"]';
+
+/** The main view: the search field in the header bar and the grid of tiles below it. */
+export function Launcher() {
+  const { t, lang } = useI18n();
+  const { settings, update } = useStore();
+  const catalog = useItems();
+  const wholeItemsNow = useWholeItemsNow();
+  const ui = useUi();
+  const optionPrefix = createUniqueId();
+  const hintId = createUniqueId();
+  let field!: HTMLInputElement;
+  let grid!: HTMLDivElement;
+
+  const [query, setQuery] = createSignal('');
+  const [selected, setSelected] = createSignal(0);
+  const [selectionShown, setSelectionShown] = createSignal(false);
+  const [drag, setDrag] = createSignal<DragGesture | null>(null);
+  let scrollOnChange = true;
+
+  const favorites = createMemo(() => {
+    const items = catalog();
+    return activeFavorites(settings(), items).map((id) => items.byId.get(id) as ListItem);
+  });
+  const favoriteSet = createMemo(() => new Set(favorites()));
+  const searching = createMemo(() => trimBlanks(query()) !== '');
+  // A search before the start has indexed every NPC makes it finish first (see the field's input handler).
+  const results = createMemo(() => {
+    const items = catalog();
+    return searching() && items.base.complete ? searchItems(items.items, query(), lang()).slice(0, RESULTS_LIMIT) : [];
+  });
+
+  // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow
+  // once it is painted. Read by the next query's draw only, so measuring never draws again by itself.
+  let firstTiles = RESULTS_LIMIT;
+  const [complete, setComplete] = createSignal<readonly ListItem[] | null>(null);
+  const drawnResults = createMemo(() => {
+    const list = results();
+    return complete() === list || list.length <= firstTiles ? list : list.slice(0, firstTiles);
+  });
+  createEffect(
+    on(results, (list) => {
+      if (list.length <= firstTiles) return;
+      let current = true;
+      void afterNextFrame().then(() => current && setComplete(() => list));
+      onCleanup(() => {
+        current = false;
+      });
+    }),
+  );
+
+  const shown = createMemo(() => (searching() ? drawnResults() : previewOrder(favorites(), drag())));
+  const selectedItem = () => shown()[selected()];
+  const isSelected = createSelector<ListItem | undefined, ListItem>(selectedItem);
+  const draggedItem = () => {
+    const gesture = drag();
+    return gesture?.moving ? shown()[gesture.hovered] : undefined;
+  };
+  const isDragged = createSelector<ListItem | undefined, ListItem>(draggedItem);
+  // Over the whole list, not the part drawn first, so a tile's detail does not change as the rest come.
+  const tells = createMemo(() => tileTells(searching() ? results() : favorites(), lang(), t()));
+  /** Digits copy favourites only while the query is exactly empty; the first nine tiles show theirs then. */
+  const digitsShown = () => query() === '';
+
+  const tileAtIndex = (index: number) => {
+    const item = shown()[index];
+    return item ? ui.tiles.get(item.id) : undefined;
+  };
+  const tileRects = (): (TileRect | null)[] => shown().map((item) => ui.tiles.get(item.id)?.getBoundingClientRect() ?? null);
+
+  const select = (index: number, scroll: boolean) => {
+    scrollOnChange = scroll;
+    setSelected(index);
+  };
+  createEffect(
+    on(selected, (index) => {
+      const scroll = scrollOnChange;
+      scrollOnChange = true;
+      if (scroll) tileAtIndex(index)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }),
+  );
+
+  const focusField = () => field.focus({ preventScroll: true });
+
+  // Focus on start, and each time the sheet closes.
+  const sheetOpen = () => ui.sheet().section !== null;
+  createEffect(() => {
+    if (!sheetOpen()) focusField();
+  });
+
+  // The window shown again (the shortcut, a second launch): what is typed next is a search, unless
+  // a layer or a field of its own holds the focus.
+  const onWindowFocus = () => {
+    if (!sheetOpen() && !document.activeElement?.closest(FOCUS_KEEPERS)) focusField();
+  };
+  window.addEventListener('focus', onWindowFocus);
+  onCleanup(() => window.removeEventListener('focus', onWindowFocus));
+
+  // In the overlay's own window there is nothing around the page to pass the focus on to.
+  if (host.native) onCleanup(keepTabInPage(window));
+
+  // A ring on the field when the keyboard brought the focus there (Tab), none for a click or for
+  // the focus it is given.
+  const [fieldRing, setFieldRing] = createSignal(false);
+  let lastTab = false;
+  const onAnyKey = (event: KeyboardEvent) => {
+    lastTab = event.key === 'Tab';
+  };
+  const onAnyPress = () => {
+    lastTab = false;
+    setFieldRing(false);
+  };
+  const onFindKey = (event: KeyboardEvent) => {
+    if (!isFindShortcut(event)) return;
+    event.preventDefault();
+    ui.closeSettings();
+    field.focus();
+    field.select();
+  };
+  window.addEventListener('keydown', onAnyKey, true);
+  window.addEventListener('pointerdown', onAnyPress, true);
+  document.addEventListener('keydown', onFindKey);
+  onCleanup(() => {
+    window.removeEventListener('keydown', onAnyKey, true);
+    window.removeEventListener('pointerdown', onAnyPress, true);
+    document.removeEventListener('keydown', onFindKey);
+  });
+
+  // One size for every tile, given to the stylesheet by the grid: tiles are not size containers of
+  // their own, which would cost each of them a layout of its own on every draw. Observations come
+  // before the frame is painted, so no frame shows an older size.
+  onMount(() => {
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(([entry]) => {
+      firstTiles = visibleTileCount(grid.clientWidth, grid.clientHeight);
+      const { side } = tileLayout(entry.contentRect.width);
+      grid.style.setProperty('--tile-side', `${side}px`);
+      grid.toggleAttribute('data-narrow-tiles', side < NARROW_TILE);
+    });
+    observer.observe(grid);
+    onCleanup(() => observer.disconnect());
+  });
+
+  const clear = () =>
+    batch(() => {
+      setQuery('');
+      select(0, true);
+      setSelectionShown(false);
+    });
+
+  const onFieldKeyDown = (event: KeyboardEvent) => {
+    const list = shown();
+    const action = searchKeyAction(event, { query: query(), selected: selected(), shownCount: list.length, favoriteCount: favorites().length });
+    if (!action) return;
+    event.preventDefault();
+    switch (action.type) {
+      case 'move':
+        batch(() => {
+          select(spatialMove(tileRects(), selected(), action.key), true);
+          setSelectionShown(true);
+        });
+        return;
+      case 'copy':
+        void ui.copy(list[action.index], action.kind, tileAtIndex(action.index));
+        return;
+      case 'clear':
+        clear();
+        return;
+      case 'digit':
+        select(action.index, true);
+        if (action.copy) void ui.copy(favorites()[action.index], 'go', tileAtIndex(action.index));
+        return;
+      case 'options':
+        // The options menu comes in a later step; the selection shows which tile it will be for.
+        setSelectionShown(true);
+    }
+  };
+
+  // Drag reordering of favourites: document-level listeners for the gesture's life.
+  let gesture: DragGesture | null = null;
+  // After a drag, until the pointer leaves a tile: the tile under the dropped pointer opens no tooltip.
+  let tipsHeld = false;
+  const startGesture = (index: number, x: number, y: number) => {
+    if (searching() || favorites().length < 2) return;
+    gesture = pressTile(index, x, y);
+    setDrag(null);
+    const onMove = (event: PointerEvent) => {
+      if (!gesture) return;
+      const over = tileAt(tileRects(), event.clientX, event.clientY);
+      const next = movePointer(gesture, event.clientX, event.clientY, over);
+      // The grid holds the pointer from the drag's start to its release: the tiles passed over
+      // neither take the hover nor open their tooltips, and the release and its click belong to the grid.
+      if (next.moving && !gesture.moving) grid.setPointerCapture(event.pointerId);
+      if (next !== gesture) {
+        gesture = next;
+        setDrag(next);
+      }
+    };
+    const finish = (end: 'release' | 'escape' | 'cancel') => {
+      const ended = gesture;
+      gesture = null;
+      stop();
+      if (!ended) return;
+      const result = endDrag(ended, end === 'release');
+      if (!result.swallowClick) return;
+      tipsHeld = true;
+      // A cancelled pointer sends no click; after Escape the button is still down.
+      if (end !== 'cancel') swallowReleaseClick(window, end === 'release');
+      const list = favorites();
+      batch(() => {
+        setDrag(null);
+        if (result.move) {
+          const dragged = list[result.move.from];
+          const target = list[result.move.to];
+          update((current) => moveFavorite(current, catalog(), dragged.id, target.id));
+          select(result.move.to, false);
+        }
+      });
+    };
+    const onUp = () => finish('release');
+    const onCancel = () => finish('cancel');
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      // Escape ends the drag and nothing else: the query and any open layer stay.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      finish('escape');
+    };
+    const stop = () => {
+      document.removeEventListener('pointermove', onMove);
+      document.removeEventListener('pointerup', onUp);
+      document.removeEventListener('pointercancel', onCancel);
+      window.removeEventListener('keydown', onKey, true);
+    };
+    document.addEventListener('pointermove', onMove);
+    document.addEventListener('pointerup', onUp);
+    document.addEventListener('pointercancel', onCancel);
+    window.addEventListener('keydown', onKey, true);
+  };
+
+  const tileView: TileView = {
+    optionPrefix,
+    isSelected,
+    selectionShown,
+    isDragged,
+    isFavorite: (item) => favoriteSet().has(item),
+    tellOf: (item) => tells().get(item),
+    digitsShown,
+    enter(item) {
+      if (gesture?.moving) return false;
+      const index = shown().indexOf(item);
+      batch(() => {
+        select(index, index === selected());
+        setSelectionShown(true);
+      });
+      return !tipsHeld;
+    },
+    leave() {
+      tipsHeld = false;
+      setSelectionShown(false);
+    },
+    press(item, x, y) {
+      startGesture(shown().indexOf(item), x, y);
+    },
+    click(item, element) {
+      void ui.copy(item, 'go', element);
+    },
+  };
+
+  const preview = () => {
+    const item = selectedItem();
+    return item ? t().copyPreview({ name: item.name, text: copyText(item, 'go', settings()) }) : '';
+  };
+  const activeOption = () => {
+    const item = selectedItem();
+    return selectionShown() && item ? tileOptionId(optionPrefix, item.id) : undefined;
+  };
+  const listLabel = () => (searching() ? t().results : t().favorites);
+
+  return (
+    <main class="launcher">
+      <h1 class="launcher__heading">{listLabel()}</h1>
+      <HeaderBar variant="pbar--prompt" buttons={<MainButtons />}>
+        <WindowGrip />
+        <label class="launcher__prompt">
+          <input
+            ref={field}
+            type="text"
+            // The list box is the popup it controls, always open while it has tiles; assistive
+            // technology follows the selected tile through the active descendant.
+            role="combobox"
+            aria-expanded={shown().length > 0}
+            aria-autocomplete="list"
+            value={query()}
+            placeholder={t().searchPlaceholder}
+            aria-label={t().searchLabel}
+            aria-controls={TILES_ID}
+            aria-activedescendant={activeOption()}
+            autocomplete="off"
+            spellcheck={false}
+            onInput={(event) => {
+              const value = event.currentTarget.value;
+              wholeItemsNow();
+              batch(() => {
+                setQuery(value);
+                select(0, true);
+                setSelectionShown(trimBlanks(value) !== '');
+              });
+            }}
+            onKeyDown={onFieldKeyDown}
+            data-focus-visible={fieldRing() || undefined}
+            onFocus={() => setFieldRing(lastTab)}
+            onBlur={() => setFieldRing(false)}
+          />
+        </label>
+        <Show when={query() !== ''}>
+          <ClearButton
+            onPress={() => {
+              clear();
+              focusField();
+            }}
+          />
+        </Show>
+      </HeaderBar>
+      <div
+        id={TILES_ID}
+        ref={grid}
+        class={drag()?.moving ? 'ptiles is-sorting' : 'ptiles'}
+        role="listbox"
+        aria-label={listLabel()}
+        // A list box holds options only: an empty one tells its hint as its description.
+        aria-describedby={shown().length === 0 ? hintId : undefined}
+        // Not a tab stop, even as a scrolling box: the search field is the list's keyboard road.
+        tabindex="-1"
+        // Pressing in the grid never takes the focus from the search field.
+        on:mousedown={{ handleEvent: (event: MouseEvent) => event.preventDefault(), capture: true }}
+        onFocusIn={(event) => {
+          if (event.currentTarget.contains(event.target as Node)) focusField();
+        }}
+      >
+        <Show
+          when={shown().length > 0}
+          fallback={
+            <div id={hintId} class="launcher__hint" aria-hidden="true">
+              {searching() ? t().noMatch : t().noFavorites}
+            </div>
+          }
+        >
+          <For each={shown()}>{(item, index) => <Tile item={item} index={index} view={tileView} />}</For>
+        </Show>
+      </div>
+      <div class="ptiles__sr" aria-live="polite">
+        {preview()}
+      </div>
+    </main>
+  );
+}
+
+/** The clear button of a query, with its tooltip; a press leaves the focus in the field. */
+function ClearButton(props: { onPress(): void }) {
+  const { t } = useI18n();
+  const tips = useTips();
+  return (
+    <button
+      ref={(button) => tips.trigger(button, () => t().clearSearch)}
+      type="button"
+      class="launcher__clear"
+      aria-label={t().clearSearch}
+      onMouseDown={(event) => event.preventDefault()}
+      onClick={() => props.onPress()}
+    >
+      <CrossIcon />
+    </button>
+  );
+}
+
+/**
+ * The profile and settings buttons. Their profile switcher and settings sheet come in a later step:
+ * until then they show the same names and states and open nothing.
+ */
+function MainButtons() {
+  const { t } = useI18n();
+  const { settings } = useStore();
+  const catalog = useItems();
+  const ui = useUi();
+  const tips = useTips();
+  const profile = () => currentProfile(settings());
+  const open = () => ui.sheet().section !== null;
+  return (
+    <>
+      <div class="pchip-root">
+        <button
+          ref={(button) => tips.trigger(button, () => profile().name)}
+          type="button"
+          class="pbar__button"
+          aria-label={t().profileSummary({ name: profile().name, count: favoriteCount(profile(), catalog()) })}
+          aria-haspopup="dialog"
+          aria-expanded="false"
+        >
+          <BustIcon />
+        </button>
+      </div>
+      <button
+        ref={(button) => tips.trigger(button, () => t().settingsTitle)}
+        type="button"
+        class={open() ? 'pbar__button is-on' : 'pbar__button'}
+        aria-label={t().settings}
+        aria-pressed={open()}
+      >
+        <GearIcon />
+      </button>
+    </>
+  );
+}
+
+/** The dots the window is dragged by (the whole bar drags it too), with its tooltip. */
+function WindowGrip() {
+  const { t } = useI18n();
+  const tips = useTips();
+  let grip!: HTMLSpanElement;
+  return (
+    <span
+      ref={grip}
+      class="launcher__grip"
+      aria-hidden="true"
+      onPointerEnter={() => tips.hover(grip, t().moveWindow)}
+      onPointerLeave={() => tips.leave(grip)}
+    >
+      <GripIcon />
+    </span>
+  );
+}
