@@ -11,7 +11,10 @@ export const repoRoot = resolve(fileURLToPath(new URL('.', import.meta.url)), '.
 export const API_PREFIX = '/api/';
 export const PORTRAIT_PREFIX = '/sim';
 
-/** Runs `vite build` into a fresh temporary folder and gives that folder. */
+/**
+ * Runs `vite build` into a fresh temporary folder and gives that folder. The build follows the
+ * caller's environment: PNJ_VIEW_LAYER=solid tests the Solid page instead of the React one.
+ */
 export async function buildPage(): Promise<string> {
   const outDir = await mkdtemp(join(tmpdir(), 'pnj-e2e-page-'));
   await new Promise<void>((done, fail) => {

@@ -15,7 +15,8 @@ export const OUTSIDE_LANGUAGE_PROVIDER = 'useI18n outside LanguageProvider';
 
 /** Gives the language and its texts to everything inside; the document's own language follows it. */
 export function LanguageProvider(props: { lang: Language; children: JSX.Element }) {
-  const lang = () => props.lang;
+  // A memo, so a change of the document that keeps the language wakes nothing that reads it.
+  const lang = createMemo(() => props.lang);
   const t = createMemo(() => messagesFor(lang()));
   createEffect(() => {
     document.documentElement.lang = lang();
