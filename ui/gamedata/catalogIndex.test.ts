@@ -187,7 +187,7 @@ describe('buildIndex NPCs', () => {
 
   test('resolves each position to a place with its zone and advised zaap', () => {
     const index = buildIndex(catalogOf({ npcs: [npc], zaaps, subAreas, areas }));
-    expect(index.npcs[0].npc).toBe(npc);
+    expect(index.npcs[0].npc).toEqual(npc);
     expect(index.npcs[0].positions).toEqual([
       { x: 0, y: 1, worldMap: 1, subAreaId: 23, areaId: 2, subArea: names('Champs'), area: names('Amakna'), zaap: { x: 100, y: 100 } },
       { x: 60, y: 60, worldMap: 5, subAreaId: 32, areaId: 3, subArea: names('Glacier'), area: names('Frigost'), zaap: { x: 50, y: 50 } },
@@ -277,7 +277,7 @@ describe('startIndexBuild', () => {
     expect(build.advance(() => true)).toBe(whole);
   });
 
-  test('the first index holds every zaap but only the NPCs asked for, duplicates included, and shares their entries with the whole one', () => {
+  test('the first index holds every zaap but only the NPCs asked for, duplicates included, as the whole one holds them', () => {
     const build = startIndexBuild(catalog);
     const first = build.first(new Set([105, 110, 999]));
     expect(first.complete).toBe(false);
@@ -288,8 +288,21 @@ describe('startIndexBuild', () => {
     ]);
     expect(first.zaapEntries).toEqual(buildIndex(catalog).zaapEntries);
     const whole = build.advance(() => true) as CatalogIndex;
-    expect(whole.npcs[5]).toBe(first.npcs[0]);
-    expect(whole.npcs[48]).toBe(first.npcs[2]);
+    expect(first.npcs).toEqual([whole.npcs[5], whole.npcs[10], whole.npcs[48]]);
+    expect(comparable(whole)).toEqual(comparable(buildIndex(catalog)));
+  });
+
+  test('the index keeps its own copy: the catalog changed after the build changes nothing', () => {
+    const own = structuredClone(catalog);
+    const build = startIndexBuild(own);
+    build.first(new Set([101]));
+    const whole = build.advance(() => true) as CatalogIndex;
+    for (const npc of own.npcs) {
+      npc.id = 1;
+      npc.names.fr = 'Changé';
+      for (const position of npc.positions) position.x = 999;
+    }
+    own.npcs.length = 0;
     expect(comparable(whole)).toEqual(comparable(buildIndex(catalog)));
   });
 

@@ -8,7 +8,20 @@ import {
   type LocalizedNames,
   type MapPosition,
 } from './catalog';
-import { compareFrench, foldJoined, mapDistance, positionKey, type Point } from './text';
+import {
+  PLACE_FIELDS,
+  PLACE_MAP_ID,
+  PLACE_WORLD_MAP,
+  PLACE_X,
+  PLACE_Y,
+  PLACE_ZONE,
+  nameRef,
+  startNpcTable,
+  type NpcTable,
+  type NpcTableFill,
+} from './npcTable';
+import { lazyList, madeOnDemand } from './onDemand';
+import { compareFrench, fold, foldJoined, mapDistance, positionKey, type Point } from './text';
 
 /** A zaap with the names of the zone it stands in. */
 export interface IndexedZaap extends MapPosition {
@@ -32,6 +45,7 @@ export interface Place {
   zaap: Point | null;
 }
 
+/** An NPC of the index as objects: made when read, for tools and tests (the page reads NPCs through items). */
 export interface NpcEntry {
   npc: CatalogNpc;
   positions: Place[];
@@ -42,6 +56,14 @@ export interface ZaapEntry {
   zaap: IndexedZaap;
   place: Place;
   searchKey: string;
+}
+
+/** A sub-area that places stand in, with the names of its zone (empty when the catalog does not know it). */
+export interface Zone {
+  readonly subAreaId: number;
+  readonly areaId: number | null;
+  readonly subArea: LocalizedNames;
+  readonly area: LocalizedNames;
 }
 
 /** What the picker is asked about; null and absent mean the same for every optional field. */
@@ -70,6 +92,7 @@ export interface ZaapPicker extends PickerTables {
   pick(point: PickerPoint): IndexedZaap | null;
 }
 
+
 /** The read-only, fully prepared form of a catalog that everything after loading works on. */
 export interface CatalogIndex {
   readonly version: string;
@@ -78,17 +101,18 @@ export interface CatalogIndex {
    * launcher can show before the rest is built. Search and lists need the whole index.
    */
   readonly complete: boolean;
+  /** The NPCs as objects, in catalog order, each made when read. */
   readonly npcs: readonly NpcEntry[];
+  /** The NPCs in compact form: what items and search read. */
+  readonly npcTable: NpcTable;
+  /** The zones NPC places stand in, by the number a place holds. */
+  readonly zones: readonly Zone[];
+  /** Each zone's names (its sub-area's, then its area's) folded for search, by zone number. */
+  readonly zoneWords: readonly string[];
   readonly zaapEntries: readonly ZaapEntry[];
   readonly zaaps: readonly IndexedZaap[];
   readonly zaapAt: ReadonlyMap<string, IndexedZaap>;
   readonly picker: ZaapPicker;
-}
-
-interface Zone {
-  areaId: number | null;
-  subArea: LocalizedNames;
-  area: LocalizedNames;
 }
 
 function byId<T extends { id: number }>(records: readonly T[]): Map<number, T> {
@@ -102,8 +126,9 @@ function zoneResolver(
 ): (subAreaId: number) => Zone {
   return (subAreaId) => {
     const subArea = subAreaById.get(subAreaId);
-    if (!subArea) return { areaId: null, subArea: emptyNames(), area: emptyNames() };
+    if (!subArea) return { subAreaId, areaId: null, subArea: emptyNames(), area: emptyNames() };
     return {
+      subAreaId,
       areaId: subArea.areaId,
       subArea: subArea.name,
       area: areaById.get(subArea.areaId)?.name ?? emptyNames(),
@@ -195,42 +220,39 @@ function namesInOrder(names: LocalizedNames): string[] {
   return NAME_LANGUAGES.map((language) => names[language]);
 }
 
-/** The folded names of the places' zones, each name once, in order of first appearance. */
-export function zoneWords(places: readonly Place[]): string {
-  const zoneTexts = new Set<string>();
-  for (const place of places) {
-    for (const text of namesInOrder(place.subArea ?? emptyNames())) zoneTexts.add(text);
-    for (const text of namesInOrder(place.area ?? emptyNames())) zoneTexts.add(text);
+// Items made one at a time fold the same few hundred zone names again and again.
+const foldedNamesCache = new WeakMap<LocalizedNames, readonly string[]>();
+
+function foldedNames(names: LocalizedNames): readonly string[] {
+  let folded = foldedNamesCache.get(names);
+  if (folded === undefined) {
+    folded = NAME_LANGUAGES.map((language) => fold(names[language]));
+    foldedNamesCache.set(names, folded);
   }
-  return foldJoined(zoneTexts);
+  return folded;
 }
 
-/**
- * What a search matches an NPC against: its id, its names and its zones' names, folded.
- * `zoneWordsOf` may answer from a cache: thousands of NPCs share the same zones.
- */
-export function npcSearchKey(npc: CatalogNpc, places: readonly Place[], zoneWordsOf = zoneWords): string {
-  const zones = zoneWordsOf(places);
-  const own = foldJoined([String(npc.id), ...namesInOrder(npc.names)]);
-  return zones === '' ? own : `${own} ${zones}`;
+/** The folded names of the places' zones, each name once, in order of first appearance. */
+export function zoneWords(places: readonly { subArea?: LocalizedNames; area?: LocalizedNames }[]): string {
+  const met = new Set<string>();
+  const parts: string[] = [];
+  for (const place of places) {
+    for (const names of [place.subArea, place.area]) {
+      if (names === undefined) continue;
+      const folded = foldedNames(names);
+      NAME_LANGUAGES.forEach((language, k) => {
+        const text = names[language];
+        if (met.has(text)) return;
+        met.add(text);
+        if (folded[k] !== '') parts.push(folded[k]);
+      });
+    }
+  }
+  return parts.join(' ');
 }
 
 export function zaapSearchKey(zaap: IndexedZaap): string {
   return foldJoined(['zaap', ...namesInOrder(zaap.subArea), ...namesInOrder(zaap.area)]);
-}
-
-/** Zone words of NPC places by their sub-areas: the zone names follow from the sub-area ids alone. */
-function cachedZoneWords(): (places: readonly Place[]) => string {
-  const cache = new Map<string, string>();
-  return (places) => {
-    const key = places.map((place) => place.subAreaId).join(',');
-    let words = cache.get(key);
-    if (words === undefined) {
-      words = zoneWords(places);
-      cache.set(key, words);
-    }
-    return words;
-  };
 }
 
 function sortZaaps(zaaps: IndexedZaap[]): IndexedZaap[] {
@@ -240,14 +262,48 @@ function sortZaaps(zaaps: IndexedZaap[]): IndexedZaap[] {
   );
 }
 
-/** What every NPC entry is made with, built once per catalog: zones, zaaps and their picker. */
+/** The zones of a catalog's NPC places, numbered in order of first appearance. */
+interface ZoneTable {
+  readonly zones: readonly Zone[];
+  readonly words: string[];
+  /** The zone number of a sub-area, its words made on first use. */
+  numberOf(subAreaId: number): number;
+}
+
+function zoneTable(npcs: readonly CatalogNpc[], zoneOf: (subAreaId: number) => Zone): ZoneTable {
+  const numbers = new Map<number, number>();
+  const zones: Zone[] = [];
+  // Numbered up front, so that a place holds the same zone number whatever order NPCs are laid out in.
+  for (const npc of npcs) {
+    for (const { subAreaId } of npc.positions) {
+      if (numbers.has(subAreaId)) continue;
+      numbers.set(subAreaId, zones.length);
+      zones.push(zoneOf(subAreaId));
+    }
+  }
+  const words: string[] = [];
+  return {
+    zones,
+    words,
+    numberOf(subAreaId) {
+      const number = numbers.get(subAreaId) as number;
+      if (words[number] === undefined) {
+        const { subArea, area } = zones[number];
+        words[number] = foldJoined([...namesInOrder(subArea), ...namesInOrder(area)]);
+      }
+      return number;
+    },
+  };
+}
+
+/** What every NPC is laid out with, built once per catalog: zones, zaaps and their picker. */
 interface IndexCore {
   readonly version: string;
   readonly zaaps: readonly IndexedZaap[];
   readonly zaapEntries: readonly ZaapEntry[];
   readonly zaapAt: ReadonlyMap<string, IndexedZaap>;
   readonly picker: ZaapPicker;
-  npcEntry(npc: CatalogNpc): NpcEntry;
+  readonly zones: ZoneTable;
 }
 
 function indexCore(catalog: Catalog): IndexCore {
@@ -255,31 +311,12 @@ function indexCore(catalog: Catalog): IndexCore {
   const zoneOf = zoneResolver(subAreaById, byId(catalog.areas));
 
   const zaaps = sortZaaps(
-    catalog.zaaps.map(({ x, y, mapId, worldMap, subAreaId }) => ({
-      x,
-      y,
-      mapId,
-      worldMap,
-      subAreaId,
-      ...zoneOf(subAreaId),
-    })),
+    catalog.zaaps.map(({ x, y, mapId, worldMap, subAreaId }) => {
+      const { areaId, subArea, area } = zoneOf(subAreaId);
+      return { x, y, mapId, worldMap, subAreaId, areaId, subArea, area };
+    }),
   );
   const picker = makePicker(buildPickerTables(zaaps, subAreaById));
-  const zoneWordsOf = cachedZoneWords();
-
-  const npcEntry = (npc: CatalogNpc): NpcEntry => {
-    const positions = npc.positions.map(
-      ({ x, y, worldMap, subAreaId }): Place => ({
-        x,
-        y,
-        worldMap,
-        subAreaId,
-        ...zoneOf(subAreaId),
-        zaap: xyOf(picker.pick({ x, y, worldMap, subAreaId })),
-      }),
-    );
-    return { npc, positions, searchKey: npcSearchKey(npc, positions, zoneWordsOf) };
-  };
 
   const zaapEntries = zaaps.map(
     (zaap): ZaapEntry => ({
@@ -301,17 +338,98 @@ function indexCore(catalog: Catalog): IndexCore {
   const zaapAtKey = new Map<string, IndexedZaap>();
   for (const zaap of zaaps) zaapAtKey.set(positionKey(zaap), zaap);
 
-  return { version: catalog.version, zaaps, zaapEntries, zaapAt: zaapAtKey, picker, npcEntry };
+  return {
+    version: catalog.version,
+    zaaps,
+    zaapEntries,
+    zaapAt: zaapAtKey,
+    picker,
+    zones: zoneTable(catalog.npcs, zoneOf),
+  };
 }
 
-function assembleIndex(core: IndexCore, npcs: readonly NpcEntry[], complete: boolean): CatalogIndex {
+/** The NPC's places, most relevant first, resolved to their zones and advised zaaps: new objects at each call. */
+export function npcPlaces(index: CatalogIndex, npc: number): Place[] {
+  const { npcTable, zones, picker } = index;
+  const places: Place[] = [];
+  for (let at = npcTable.placeStarts[npc]; at < npcTable.placeStarts[npc + 1]; at++) {
+    const row = at * PLACE_FIELDS;
+    const x = npcTable.places[row + PLACE_X];
+    const y = npcTable.places[row + PLACE_Y];
+    const worldMap = npcTable.places[row + PLACE_WORLD_MAP];
+    const { subAreaId, areaId, subArea, area } = zones[npcTable.places[row + PLACE_ZONE]];
+    places.push({ x, y, worldMap, subAreaId, areaId, subArea, area, zaap: xyOf(picker.pick({ x, y, worldMap, subAreaId })) });
+  }
+  return places;
+}
+
+/** The NPC's names in every language. */
+export function npcNames(index: CatalogIndex, npc: number): LocalizedNames {
+  const names = emptyNames();
+  NAME_LANGUAGES.forEach((language, k) => {
+    names[language] = index.npcTable.texts[nameRef(index.npcTable, npc, k)];
+  });
+  return names;
+}
+
+/** What a search matches the NPC against: its id, its names and its zones' names, folded. */
+export function npcSearchKey(index: CatalogIndex, npc: number): string {
+  const { npcTable, zones } = index;
+  const own = npcTable.ownKeys[npc];
+  const placeZones: Zone[] = [];
+  for (let at = npcTable.placeStarts[npc]; at < npcTable.placeStarts[npc + 1]; at++) {
+    placeZones.push(zones[npcTable.places[at * PLACE_FIELDS + PLACE_ZONE]]);
+  }
+  const zoneText = zoneWords(placeZones);
+  return zoneText === '' ? own : `${own} ${zoneText}`;
+}
+
+function npcEntry(index: CatalogIndex, npc: number): NpcEntry {
+  const { npcTable, zones } = index;
+  const positions: MapPosition[] = [];
+  for (let at = npcTable.placeStarts[npc]; at < npcTable.placeStarts[npc + 1]; at++) {
+    const row = at * PLACE_FIELDS;
+    positions.push({
+      x: npcTable.places[row + PLACE_X],
+      y: npcTable.places[row + PLACE_Y],
+      mapId: npcTable.places[row + PLACE_MAP_ID],
+      worldMap: npcTable.places[row + PLACE_WORLD_MAP],
+      subAreaId: zones[npcTable.places[row + PLACE_ZONE]].subAreaId,
+    });
+  }
+  return {
+    npc: { id: npcTable.ids[npc], names: npcNames(index, npc), positions },
+    positions: npcPlaces(index, npc),
+    searchKey: npcSearchKey(index, npc),
+  };
+}
+
+function assembleIndex(core: IndexCore, npcTable: NpcTable, complete: boolean): CatalogIndex {
   const { version, zaapEntries, zaaps, zaapAt, picker } = core;
-  return { version, complete, npcs, zaapEntries, zaaps, zaapAt, picker };
+  const entryAt = madeOnDemand((npc) => npcEntry(index, npc));
+  const index: CatalogIndex = {
+    version,
+    complete,
+    npcs: lazyList(npcTable.count, entryAt),
+    npcTable,
+    zones: core.zones.zones,
+    zoneWords: core.zones.words,
+    zaapEntries,
+    zaaps,
+    zaapAt,
+    picker,
+  };
+  return index;
+}
+
+function fillAll(fill: NpcTableFill): NpcTable {
+  while (fill.filled < fill.total) fill.addNext();
+  return fill.finish();
 }
 
 export function buildIndex(catalog: Catalog): CatalogIndex {
   const core = indexCore(catalog);
-  return assembleIndex(core, catalog.npcs.map(core.npcEntry), true);
+  return assembleIndex(core, fillAll(startNpcTable(catalog.npcs, core.zones.numberOf)), true);
 }
 
 /**
@@ -319,11 +437,11 @@ export function buildIndex(catalog: Catalog): CatalogIndex {
  * index a slice at a time, so that no slice keeps the page from drawing for long.
  */
 export interface IndexBuild {
-  /** Every zaap, and of the NPCs only those with these ids, in catalog order; not `complete`. */
+  /** Every zaap, and of the NPCs only those with these ids, in catalog order; not `complete`. Asked before the whole index. */
   first(npcIds: ReadonlySet<number>): CatalogIndex;
   /**
-   * Adds NPC entries in catalog order while `goOn()` says so (asked every few entries), and gives
-   * the whole index once every NPC has one; null while some are missing.
+   * Adds NPCs in catalog order while `goOn()` says so (asked every few NPCs), and gives the whole
+   * index once every NPC is in; null while some are missing.
    */
   advance(goOn: () => boolean): CatalogIndex | null;
 }
@@ -332,24 +450,27 @@ const CLOCK_STRIDE = 16;
 
 export function startIndexBuild(catalog: Catalog): IndexBuild {
   const core = indexCore(catalog);
-  const entries: NpcEntry[] = [];
-  // Entries made for the first index are kept, so the whole one holds the same objects.
-  const made = new Map<CatalogNpc, NpcEntry>();
+  // Let go once the whole index is built: from then on the catalog's objects may be collected.
+  let npcs: readonly CatalogNpc[] | null = catalog.npcs;
+  let fill: NpcTableFill | null = startNpcTable(npcs, core.zones.numberOf);
   let whole: CatalogIndex | null = null;
   return {
     first(npcIds) {
-      const npcs = catalog.npcs.filter((npc) => npcIds.has(npc.id));
-      for (const npc of npcs) if (!made.has(npc)) made.set(npc, core.npcEntry(npc));
-      return assembleIndex(core, npcs.map((npc) => made.get(npc) as NpcEntry), false);
+      if (npcs === null) throw new Error('the first index is asked for after the whole one was built');
+      const chosen = npcs.filter((npc) => npcIds.has(npc.id));
+      return assembleIndex(core, fillAll(startNpcTable(chosen, core.zones.numberOf)), false);
     },
     advance(goOn) {
-      while (whole === null && entries.length < catalog.npcs.length) {
-        const npc = catalog.npcs[entries.length];
-        entries.push(made.get(npc) ?? core.npcEntry(npc));
-        // The clock is read every few entries: one entry takes a few microseconds.
-        if (entries.length % CLOCK_STRIDE === 0 && !goOn()) break;
+      while (fill !== null && fill.filled < fill.total) {
+        fill.addNext();
+        // The clock is read every few NPCs: one takes a few microseconds.
+        if (fill.filled % CLOCK_STRIDE === 0 && !goOn()) break;
       }
-      if (whole === null && entries.length === catalog.npcs.length) whole = assembleIndex(core, entries, true);
+      if (fill !== null && fill.filled === fill.total) {
+        whole = assembleIndex(core, fill.finish(), true);
+        fill = null;
+        npcs = null;
+      }
       return whole;
     },
   };

@@ -9,16 +9,22 @@ export interface Point {
 const NAME_FALLBACK_ORDER: readonly NameLanguage[] = ['en', 'fr', 'de', 'es', 'pt'];
 
 /**
- * The name in the wanted language, else the first non-empty one with English first,
- * so that a name missing in one language still shows something readable.
+ * The language whose name shows: the wanted one, else the first named one with English first, so
+ * that a name missing in one language still shows something readable; null when none is named.
  */
+export function shownLanguage(isNamed: (language: NameLanguage) => boolean, language: NameLanguage): NameLanguage | null {
+  if (isNamed(language)) return language;
+  for (const fallback of NAME_FALLBACK_ORDER) {
+    if (isNamed(fallback)) return fallback;
+  }
+  return null;
+}
+
+/** The name in the wanted language, else the first non-empty one with English first. */
 export function localName(names: LocalizedNames | null | undefined, language: NameLanguage): string {
   if (!names) return '';
-  if (names[language]) return names[language];
-  for (const fallback of NAME_FALLBACK_ORDER) {
-    if (names[fallback]) return names[fallback];
-  }
-  return '';
+  const shown = shownLanguage((candidate) => names[candidate] !== '', language);
+  return shown === null ? '' : names[shown];
 }
 
 const frenchCollator = new Intl.Collator('fr');

@@ -1,26 +1,16 @@
-import {
-  adviseForCoordinates,
-  adviseForCorrection,
-  type CatalogIndex,
-  type NpcEntry,
-  type Place,
-  type ZaapEntry,
-} from '../gamedata/catalogIndex';
+import { adviseForCoordinates, adviseForCorrection, type CatalogIndex, type Place } from '../gamedata/catalogIndex';
 import { NAME_LANGUAGES } from '../gamedata/catalog';
-import { fold, localName, positionKey } from '../gamedata/text';
-import {
-  DEFAULT_COLOR,
-  recordKey,
-  type Coordinates,
-  type CustomPosition,
-  type ItemId,
-  type PlaceIcon,
-  type Settings,
-} from '../settings/document';
+import { npcsWithId } from '../gamedata/npcTable';
+import { lazyList } from '../gamedata/onDemand';
+import { fold, positionKey } from '../gamedata/text';
+import { type Coordinates, type CustomPosition, type ItemId, type PlaceIcon, type Settings } from '../settings/document';
 import { LANGUAGES, type Language } from '../settings/language';
 import { messagesFor } from '../settings/messages';
-import { joinRows, setSearchTable, tableRows, type TableRows } from './searchTable';
+import { catalogItemsFor, type CatalogItems } from './catalogItems';
+import { joinRows, setSearchTable, tableRows, type NpcRows, type TableRows } from './searchTable';
 import { prepareSortFacts, shareSortFacts } from './sortFacts';
+
+export { ZAAP_FALLBACK_NAME } from './catalogItems';
 
 export type ItemKind = 'npc' | 'position' | 'zaap';
 
@@ -39,6 +29,10 @@ export interface ListItem {
   readonly searchKey: string;
 }
 
+/**
+ * The items of a catalog and settings. Catalog NPCs are made when first read, through `items`,
+ * `byId` or a search, and stay the same objects while anything holds them.
+ */
 export interface ItemCollection {
   readonly base: CatalogIndex;
   readonly lang: Language;
@@ -48,85 +42,9 @@ export interface ItemCollection {
   readonly byId: ReadonlyMap<ItemId, ListItem>;
 }
 
-/** Name of a zaap whose sub-area has no name in any language; the same word everywhere. */
-export const ZAAP_FALLBACK_NAME = 'Zaap';
-
-interface CatalogItems {
-  readonly npcs: readonly ListItem[];
-  readonly zaaps: readonly ListItem[];
-  /** NPC positions in `npcs` by the key their corrections are filed under (the id in decimal). */
-  readonly npcIndexesByKey: ReadonlyMap<string, readonly number[]>;
-  /** The NPCs and zaaps laid out for search, and the row of each item there. */
-  readonly rows: TableRows;
-  readonly rowOf: ReadonlyMap<ListItem, number>;
-}
-
-// NPC and zaap items depend only on the index and the language, so a settings change reuses
-// them whole; only own positions and corrected NPCs are made again.
-const catalogItemsCache = new WeakMap<CatalogIndex, Map<Language, CatalogItems>>();
-
-function catalogItemsFor(base: CatalogIndex, lang: Language): CatalogItems {
-  let byLanguage = catalogItemsCache.get(base);
-  if (byLanguage === undefined) {
-    byLanguage = new Map();
-    catalogItemsCache.set(base, byLanguage);
-  }
-  let prepared = byLanguage.get(lang);
-  if (prepared === undefined) {
-    prepared = makeCatalogItems(base, lang);
-    byLanguage.set(lang, prepared);
-  }
-  return prepared;
-}
-
 /** Makes the catalog's items in a language ahead of their first use, so that use is quick. */
 export function prepareCatalogItems(base: CatalogIndex, lang: Language): void {
   catalogItemsFor(base, lang);
-}
-
-function makeCatalogItems(base: CatalogIndex, lang: Language): CatalogItems {
-  const { npcFallback } = messagesFor(lang);
-  const npcs = base.npcs.map((entry) => npcItem(entry, lang, npcFallback));
-  const zaaps = base.zaapEntries.map((entry) => zaapItem(entry, lang));
-  const npcIndexesByKey = new Map<string, number[]>();
-  npcs.forEach((item, index) => {
-    const key = recordKey(item.id);
-    const indexes = npcIndexesByKey.get(key);
-    if (indexes) indexes.push(index);
-    else npcIndexesByKey.set(key, [index]);
-  });
-  const catalogItems = [...npcs, ...zaaps];
-  prepareSortFacts(catalogItems, lang);
-  const rows = tableRows(catalogItems, lang);
-  const rowOf = new Map(rows.items.map((item, row) => [item, row]));
-  return { npcs, zaaps, npcIndexesByKey, rows, rowOf };
-}
-
-function npcItem(entry: NpcEntry, lang: Language, npcFallback: (parameters: { id: number }) => string): ListItem {
-  const { id } = entry.npc;
-  return {
-    id,
-    kind: 'npc',
-    name: localName(entry.npc.names, lang) || npcFallback({ id }),
-    icon: 'orb',
-    color: DEFAULT_COLOR,
-    positions: entry.positions,
-    origin: entry.positions[0] ?? null,
-    searchKey: entry.searchKey,
-  };
-}
-
-function zaapItem(entry: ZaapEntry, lang: Language): ListItem {
-  return {
-    id: `zaap-${entry.zaap.mapId}`,
-    kind: 'zaap',
-    name: localName(entry.zaap.subArea, lang) || ZAAP_FALLBACK_NAME,
-    icon: 'zaap',
-    color: DEFAULT_COLOR,
-    positions: [entry.place],
-    origin: entry.place,
-    searchKey: entry.searchKey,
-  };
 }
 
 /** The NPC moved to the corrected cell; its other places, name and search key stay. */
@@ -182,6 +100,89 @@ function ownItemsFor(base: CatalogIndex, customs: readonly CustomPosition[], lan
   return own;
 }
 
+const DECIMAL_DIGITS = /^[0-9]+$/;
+
+/** The catalog positions of the NPCs a `fixes` or `zaapFor` key names: the NPC id in decimal, as stored. */
+function npcsOfKey(base: CatalogIndex, key: string): number[] {
+  if (!DECIMAL_DIGITS.test(key)) return [];
+  const id = Number(key);
+  return String(id) === key ? npcsWithId(base.npcTable, id) : [];
+}
+
+/**
+ * Items by id, as a map filled from the list in order would hold them (a later item wins an id),
+ * but making an NPC's item only when it is asked for.
+ */
+class ItemsById implements ReadonlyMap<ItemId, ListItem> {
+  private whole: Map<ItemId, ListItem> | null = null;
+
+  constructor(
+    private readonly base: CatalogIndex,
+    private readonly items: readonly ListItem[],
+    /** Own positions and zaaps, the later winning an id. */
+    private readonly named: ReadonlyMap<ItemId, ListItem>,
+    private readonly npcItem: (npc: number) => ListItem,
+  ) {}
+
+  get(id: ItemId): ListItem | undefined {
+    if (typeof id === 'number') {
+      const npcs = npcsWithId(this.base.npcTable, id);
+      if (npcs.length > 0) return this.npcItem(npcs[npcs.length - 1]);
+    }
+    return this.named.get(id);
+  }
+
+  has(id: ItemId): boolean {
+    return this.get(id) !== undefined;
+  }
+
+  /** Walking every entry makes every item: only tools and tests do. */
+  private all(): Map<ItemId, ListItem> {
+    if (this.whole === null) {
+      this.whole = new Map();
+      for (const item of this.items) this.whole.set(item.id, item);
+    }
+    return this.whole;
+  }
+
+  get size(): number {
+    return this.all().size;
+  }
+
+  forEach(visit: (item: ListItem, id: ItemId, map: ReadonlyMap<ItemId, ListItem>) => void): void {
+    this.all().forEach((item, id) => visit(item, id, this));
+  }
+
+  entries() {
+    return this.all().entries();
+  }
+
+  keys() {
+    return this.all().keys();
+  }
+
+  values() {
+    return this.all().values();
+  }
+
+  [Symbol.iterator]() {
+    return this.all()[Symbol.iterator]();
+  }
+}
+
+/** Per collection, its NPC rows for search, which the NPC items alone share. */
+const npcRowsOfCollection = new WeakMap<ItemCollection, NpcRows>();
+
+function npcRowsFor(catalogItems: CatalogItems, replaced: ReadonlyMap<number, ListItem>): NpcRows {
+  return {
+    base: catalogItems.base,
+    order: catalogItems.npcOrder,
+    foldedNames: catalogItems.npcFoldedNames,
+    replaced,
+    item: (npc) => replaced.get(npc) ?? catalogItems.npcItem(npc),
+  };
+}
+
 /** Joins the catalog index with the user's settings into the items everything else works on. */
 export function buildItems(
   base: CatalogIndex,
@@ -191,26 +192,29 @@ export function buildItems(
   const catalogItems = catalogItemsFor(base, lang);
   const own = ownItemsFor(base, settings.customs, lang);
 
-  // Only the corrected NPCs are made again; every other NPC item is shared with earlier builds.
-  const npcs = catalogItems.npcs.slice();
-  const correctedRows = new Map<number, ListItem>();
+  // Only the corrected NPCs are made here; every other NPC item is shared with earlier builds.
+  const replaced = new Map<number, ListItem>();
   for (const [key, fix] of Object.entries(settings.fixes)) {
-    for (const index of catalogItems.npcIndexesByKey.get(key) ?? []) {
-      const original = catalogItems.npcs[index];
-      npcs[index] = correctedNpc(base, original, fix);
-      correctedRows.set(catalogItems.rowOf.get(original) as number, npcs[index]);
-    }
+    for (const npc of npcsOfKey(base, key)) replaced.set(npc, correctedNpc(base, catalogItems.npcItem(npc), fix));
   }
+  const npcRows = npcRowsFor(catalogItems, replaced);
 
-  const items = [...own.items, ...npcs, ...catalogItems.zaaps];
-  const byId = new Map<ItemId, ListItem>();
-  for (const item of items) byId.set(item.id, item);
+  const ownCount = own.items.length;
+  const npcEnd = ownCount + base.npcTable.count;
+  const items = lazyList(npcEnd + catalogItems.zaaps.length, (position) => {
+    if (position < ownCount) return own.items[position];
+    if (position < npcEnd) return npcRows.item(position - ownCount);
+    return catalogItems.zaaps[position - npcEnd];
+  });
+  const named = new Map<ItemId, ListItem>();
+  for (const item of own.items) named.set(item.id, item);
+  for (const item of catalogItems.zaaps) named.set(item.id, item);
+  const collection = { base, lang, items, byId: new ItemsById(base, items, named, npcRows.item) };
   // Laid out for search now, so the first keystroke after a change does not pay for it.
-  setSearchTable(items, joinRows(lang, own.rows, catalogItems.rows, correctedRows));
-  return { base, lang, items, byId };
+  setSearchTable(items, { lang, objects: joinRows(own.rows, catalogItems.zaapRows), npcs: npcRows });
+  npcRowsOfCollection.set(collection, npcRows);
+  return collection;
 }
-
-const DECIMAL_DIGITS = /^[0-9]+$/;
 
 /** The item a `fixes` or `zaapFor` key names: digits name an NPC by number, anything else a text id. */
 export function itemForSettingsKey(collection: ItemCollection, key: string): ListItem | null {
@@ -220,11 +224,16 @@ export function itemForSettingsKey(collection: ItemCollection, key: string): Lis
 
 const npcItemsCache = new WeakMap<ItemCollection, readonly ListItem[]>();
 
+const NO_ROWS: TableRows = { items: [], keys: [], foldedNames: [], bucketBase: new Uint8Array(0) };
+
 /** The NPC items alone (what the correction editor searches), one list per collection so it is laid out once. */
 export function npcItemsOf(collection: ItemCollection): readonly ListItem[] {
   let npcs = npcItemsCache.get(collection);
   if (npcs === undefined) {
-    npcs = collection.items.filter((item) => item.kind === 'npc');
+    const rows = npcRowsOfCollection.get(collection);
+    if (rows === undefined) throw new Error('the collection was not made by buildItems');
+    npcs = lazyList(collection.base.npcTable.count, rows.item);
+    setSearchTable(npcs, { lang: collection.lang, objects: NO_ROWS, npcs: rows });
     npcItemsCache.set(collection, npcs);
   }
   return npcs;

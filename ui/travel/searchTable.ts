@@ -1,3 +1,5 @@
+import type { CatalogIndex } from '../gamedata/catalogIndex';
+import { placeCount } from '../gamedata/npcTable';
 import { fold } from '../gamedata/text';
 import type { Language } from '../settings/language';
 import { collatorFor } from './collation';
@@ -11,7 +13,7 @@ const CLOSENESS_LEVELS = 5;
 
 export const BUCKET_COUNT = 3 * CLOSENESS_LEVELS * 2;
 
-/** Items laid out for searching, each row's key and folded name beside its item. */
+/** Items held as objects laid out for searching, each row's key and folded name beside its item. */
 export interface TableRows {
   readonly items: readonly ListItem[];
   readonly keys: readonly string[];
@@ -21,20 +23,61 @@ export interface TableRows {
 }
 
 /**
- * Rows sorted by kind, then name in the language's collation, then list order. A search walks
- * them once and drops each match into the bucket of its kind, closeness and having a place;
- * every bucket then comes out already in result order, with no sort per keystroke.
+ * The catalog's NPCs as search rows, read from the compact index: only the items a search
+ * result is asked for are made.
  */
-export interface SearchTable extends TableRows {
+export interface NpcRows {
+  readonly base: CatalogIndex;
+  /** Catalog positions of the NPCs, one per row, in the language's name order. */
+  readonly order: Uint32Array;
+  /** Each NPC's shown name folded, by catalog position. */
+  readonly foldedNames: readonly string[];
+  /** Items that stand for some NPCs instead of the catalog's (corrected ones), by catalog position. */
+  readonly replaced: ReadonlyMap<number, ListItem>;
+  /** The item a row shows for the NPC at a catalog position, replaced or the catalog's. */
+  readonly item: (npc: number) => ListItem;
+}
+
+/**
+ * Rows sorted by kind, then name in the language's collation, then list order: the rows of items
+ * held as objects (own positions and zaaps, or any list given), then the catalog's NPC rows. A
+ * search walks them once and drops each match into the bucket of its kind, closeness and having a
+ * place; every bucket then comes out already in result order, with no sort per keystroke.
+ */
+export interface SearchTable {
   readonly lang: Language;
+  readonly objects: TableRows;
+  readonly npcs: NpcRows | null;
 }
 
 export function bucketBaseOf(item: ListItem): number {
-  return KIND_ORDER[item.kind] * CLOSENESS_LEVELS * 2 + (item.positions.length > 0 ? 0 : 1);
+  return kindBase(item.kind) + (item.positions.length > 0 ? 0 : 1);
+}
+
+function kindBase(kind: ItemKind): number {
+  return KIND_ORDER[kind] * CLOSENESS_LEVELS * 2;
 }
 
 export function bucketOf(base: number, closeness: number): number {
   return base + closeness * 2;
+}
+
+/** The bucket of an NPC row at closeness 0. */
+export function npcBucketBase(rows: NpcRows, npc: number): number {
+  const replacement = rows.replaced.get(npc);
+  const placed = replacement ? replacement.positions.length > 0 : placeCount(rows.base.npcTable, npc) > 0;
+  return kindBase('npc') + (placed ? 0 : 1);
+}
+
+export function rowCount(table: SearchTable): number {
+  return table.objects.items.length + (table.npcs?.order.length ?? 0);
+}
+
+export function itemOfRow(table: SearchTable, row: number): ListItem {
+  const { objects, npcs } = table;
+  if (row < objects.items.length) return objects.items[row];
+  const rows = npcs as NpcRows;
+  return rows.item(rows.order[row - objects.items.length]);
 }
 
 export function tableRows(items: readonly ListItem[], lang: Language): TableRows {
@@ -48,27 +91,13 @@ export function tableRows(items: readonly ListItem[], lang: Language): TableRows
   };
 }
 
-/**
- * One table from two row sets whose kinds never meet (own positions, then the catalog's),
- * with some rows of the second set holding another item of the same name and key.
- */
-export function joinRows(
-  lang: Language,
-  head: TableRows,
-  tail: TableRows,
-  tailReplacements: ReadonlyMap<number, ListItem>,
-): SearchTable {
-  const items = head.items.concat(tail.items);
-  const bucketBase = new Uint8Array(items.length);
+/** One row set from two whose kinds never meet (own positions, then zaaps). */
+export function joinRows(head: TableRows, tail: TableRows): TableRows {
+  const bucketBase = new Uint8Array(head.items.length + tail.items.length);
   bucketBase.set(head.bucketBase);
   bucketBase.set(tail.bucketBase, head.items.length);
-  for (const [row, item] of tailReplacements) {
-    items[head.items.length + row] = item;
-    bucketBase[head.items.length + row] = bucketBaseOf(item);
-  }
   return {
-    lang,
-    items,
+    items: head.items.concat(tail.items),
     keys: head.keys.concat(tail.keys),
     foldedNames: head.foldedNames.concat(tail.foldedNames),
     bucketBase,
@@ -85,7 +114,7 @@ export function setSearchTable(items: readonly ListItem[], table: SearchTable): 
 export function searchTableFor(items: readonly ListItem[], lang: Language): SearchTable {
   const cached = tables.get(items);
   if (cached !== undefined && cached.lang === lang) return cached;
-  const table = { lang, ...tableRows(items, lang) };
+  const table = { lang, objects: tableRows(items, lang), npcs: null };
   tables.set(items, table);
   return table;
 }

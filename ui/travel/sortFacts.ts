@@ -20,6 +20,11 @@ export function sortFactsOf(item: object): SortFacts | undefined {
   return factsByItem.get(item);
 }
 
+/** For items made one at a time from facts prepared for their whole list. */
+export function recordSortFacts(item: object, facts: SortFacts): void {
+  factsByItem.set(item, facts);
+}
+
 export function shareSortFacts(from: object, to: object): void {
   const facts = factsByItem.get(from);
   if (facts !== undefined) factsByItem.set(to, facts);
