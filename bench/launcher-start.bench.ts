@@ -1,7 +1,9 @@
 // The native overlay with a stored catalog: process start to the launcher's first interactive frame,
 // side by side with a bare GTK + WebKitGTK window's first frame in the same run; then keystroke to
 // painted results in the overlay's own web view, typed through the X server, side by side with a bare
-// page in the same kind of web view that draws a 50-entry list anew on every input.
+// page in the same kind of web view that draws a 50-entry list anew on every input. Both are measured
+// in the real case, a launcher showing 20 favourites, and in the empty case beside it, each against
+// the same floor of the same run.
 //
 // The overlay runs with a page probe (bench/probes/page-timeline.js) that prints wall-clock
 // milestones on the console, written to stdout by the shell, so each leg of the start can be placed
@@ -12,8 +14,9 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
 import { buildDir, eventually, launch, startDesktop, windowOf, type Desktop } from '../e2e/native/support/desktop';
+import { checkTiles, emptyCase, FAVORITE_COUNT, favoriteCaseOf, stageSettings, type FavoriteCase } from './support/favoriteSettings';
 import { writeFloorPage, writeKeystrokeFloorPage } from './support/floorPage';
-import { probeEnv, probeLines, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
+import { launcherInteractive, probeEnv, probeLines, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
 import { median, percentile } from './support/stats';
 
 const run = promisify(execFile);
@@ -36,6 +39,8 @@ interface StartTimeline {
   catalogChecked: number;
   indexBuilt: number;
   interactive: number;
+  /** Tiles the launcher's first interactive frame showed. */
+  tiles: number;
 }
 
 function startTimeline(output: string, spawnedAt: number): StartTimeline | null {
@@ -64,14 +69,19 @@ function startTimeline(output: string, spawnedAt: number): StartTimeline | null 
     catalogChecked: mark('pnj:stored-catalog-checked'),
     indexBuilt: mark('pnj:index-built'),
     interactive,
+    tiles: launcherInteractive(output)!.tiles,
   };
 }
 
-async function overlayStart(desktop: Desktop): Promise<StartTimeline> {
+/** One start with the case's settings staged; a start that drew other tiles than the case's fails the run. */
+async function overlayStart(desktop: Desktop, staged: FavoriteCase): Promise<StartTimeline> {
+  stageSettings(desktop, staged);
   const spawnedAt = Date.now();
   const overlay = launch(desktop, 'pnj-veltra', probeEnv);
   try {
-    return await eventually(async () => startTimeline(overlay.output(), spawnedAt), 60_000, 'the launcher to be interactive');
+    const timeline = await eventually(async () => startTimeline(overlay.output(), spawnedAt), 60_000, 'the launcher to be interactive');
+    checkTiles(staged, timeline.tiles);
+    return timeline;
   } finally {
     overlay.process.kill();
     await overlay.exited;
@@ -131,57 +141,81 @@ async function typeQueries(desktop: Desktop, window: string, output: () => strin
   return keystrokes.filter((words) => words[1] === 'insertText').map((words) => Number(words[2]));
 }
 
-it('launcher start with a stored catalog, and keystrokes in the web view', async () => {
+/** The overlay's keystroke times with the case's settings staged. */
+async function overlayKeystrokes(desktop: Desktop, staged: FavoriteCase): Promise<number[]> {
+  stageSettings(desktop, staged);
+  const typing = launch(desktop, 'pnj-veltra', probeEnv);
+  try {
+    checkTiles(staged, (await eventually(async () => launcherInteractive(typing.output()), 60_000, 'the launcher')).tiles);
+    const keys = await typeQueries(desktop, await windowOf(desktop), typing.output);
+    if (keys.length === 0) throw new Error('no keystroke reached the page');
+    return keys;
+  } finally {
+    typing.process.kill();
+    await typing.exited;
+  }
+}
+
+const fixed = (value: number, digits = 0) => value.toFixed(digits);
+
+it('launcher start with a stored catalog, and keystrokes in the web view, with 20 favourites and with none', async () => {
   const simulator = await simulatorAtPageAddress();
   const desktop = await startDesktop();
   try {
-    // A first start downloads and stores the catalog; every measured start reads it back.
+    // A first start downloads and stores the catalog; every measured start reads it back, with the
+    // favourites chosen from it or with none.
     const catalogFile = storedCatalogPath(desktop);
-    await overlayStart(desktop);
+    await overlayStart(desktop, emptyCase);
     if (!existsSync(catalogFile)) throw new Error('the first start stored no catalog');
     const catalogBytes = statSync(catalogFile).size;
+    const favorites = favoriteCaseOf(desktop);
+    const cases = [
+      { name: `${FAVORITE_COUNT} favourites (${favorites.description})`, staged: favorites },
+      { name: 'no favourite', staged: emptyCase },
+    ];
 
     const floorPage = writeFloorPage(desktop.home);
-    const overlay: StartTimeline[] = [];
+    const starts: StartTimeline[][] = cases.map(() => []);
     const floor: number[] = [];
     for (let round = 0; round < rounds; round++) {
       floor.push(await floorStart(desktop, floorPage));
-      overlay.push(await overlayStart(desktop));
+      // Each case goes first in every other round, so neither always follows the floor.
+      const order = round % 2 === 0 ? [0, 1] : [1, 0];
+      for (const which of order) starts[which].push(await overlayStart(desktop, cases[which].staged));
     }
-    const leg = (pick: (t: StartTimeline) => number) => median(overlay.map(pick)).toFixed(0);
     console.log(
-      `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes): overlay median ${leg((t) => t.interactive)} ms, floor's first frame median ${median(floor).toFixed(0)} ms, median ratio ${median(overlay.map((t, i) => t.interactive / floor[i])).toFixed(2)} (goal ≤ ${START_GOAL}; ${rounds} rounds)`,
+      `start to the launcher's first interactive frame (stored catalog, ${catalogBytes} bytes; floor's first frame median ${fixed(median(floor))} ms; ${rounds} rounds):`,
     );
-    const slowest = Math.max(...overlay.map((t) => t.interactive));
-    console.log(
-      `  slowest start: overlay ${slowest.toFixed(0)} ms, ${(slowest / median(floor)).toFixed(2)}× the floor's median (a start held up now and then shows here, not in the median)`,
-    );
-    console.log(
-      `  overlay legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - Math.max(t.catalogAnswered, t.scriptsRun))} after both it and the scripts were there); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.catalogChecked)} to render from the first index); whole index built behind it ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.interactive)} after)`,
-    );
-
-    const typing = launch(desktop, 'pnj-veltra', probeEnv);
-    try {
-      await eventually(async () => probeLines(typing.output()).some((words) => words[0] === 'interactive'), 60_000, 'the launcher');
-      const keys = await typeQueries(desktop, await windowOf(desktop), typing.output);
-      if (keys.length === 0) throw new Error('no keystroke reached the page');
-      typing.process.kill();
-      await typing.exited;
-      const floorKeys = await floorKeystrokes(desktop);
-      if (floorKeys.length === 0) throw new Error('no keystroke reached the floor page');
-      const [keysMedian, keysP99] = [median(keys), percentile(keys, 0.99)];
-      const [floorMedian, floorP99] = [median(floorKeys), percentile(floorKeys, 0.99)];
+    cases.forEach(({ name }, which) => {
+      const overlay = starts[which];
+      const leg = (pick: (t: StartTimeline) => number) => fixed(median(overlay.map(pick)));
+      const slowest = Math.max(...overlay.map((t) => t.interactive));
       console.log(
-        `keystroke to painted results in the web view: ${keys.length} keys over ${queries.length} queries, median ${keysMedian.toFixed(1)} ms, p99 ${keysP99.toFixed(1)} ms; ` +
-          `floor (${floorKeys.length} keys, 50 plain entries drawn anew) median ${floorMedian.toFixed(1)} ms, p99 ${floorP99.toFixed(1)} ms; ` +
-          `ratios median ${(keysMedian / floorMedian).toFixed(2)} (goal ≤ ${KEYSTROKE_MEDIAN_GOAL}), p99 ${(keysP99 / floorP99).toFixed(2)} (goal ≤ ${KEYSTROKE_P99_GOAL})`,
+        `  with ${name}: overlay median ${leg((t) => t.interactive)} ms, median ratio ${fixed(median(overlay.map((t, i) => t.interactive / floor[i])), 2)} (goal ≤ ${START_GOAL}); ` +
+          `slowest ${fixed(slowest)} ms, ${fixed(slowest / median(floor), 2)}× the floor's median (a start held up now and then shows here, not in the median)`,
       );
-    } finally {
-      typing.process.kill();
-      await typing.exited;
-    }
+      console.log(
+        `    legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - Math.max(t.catalogAnswered, t.scriptsRun))} after both it and the scripts were there); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.catalogChecked)} to render from the first index); whole index built behind it ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.interactive)} after)`,
+      );
+    });
+
+    const keys: number[][] = [];
+    for (const { staged } of cases) keys.push(await overlayKeystrokes(desktop, staged));
+    const floorKeys = await floorKeystrokes(desktop);
+    if (floorKeys.length === 0) throw new Error('no keystroke reached the floor page');
+    const [floorMedian, floorP99] = [median(floorKeys), percentile(floorKeys, 0.99)];
+    console.log(
+      `keystroke to painted results in the web view, ${queries.length} queries typed from an empty field; floor (${floorKeys.length} keys, 50 plain entries drawn anew) median ${fixed(floorMedian, 1)} ms, p99 ${fixed(floorP99, 1)} ms:`,
+    );
+    cases.forEach(({ name }, which) => {
+      const [keysMedian, keysP99] = [median(keys[which]), percentile(keys[which], 0.99)];
+      console.log(
+        `  with ${name}: ${keys[which].length} keys, median ${fixed(keysMedian, 1)} ms, p99 ${fixed(keysP99, 1)} ms; ` +
+          `ratios median ${fixed(keysMedian / floorMedian, 2)} (goal ≤ ${KEYSTROKE_MEDIAN_GOAL}), p99 ${fixed(keysP99 / floorP99, 2)} (goal ≤ ${KEYSTROKE_P99_GOAL})`,
+      );
+    });
   } finally {
     await desktop.stop();
     await simulator.stop();
   }
-}, 600_000);
+}, 900_000);

@@ -46,15 +46,19 @@
   }).observe({ type: 'mark', buffered: true });
 
   // The launcher's first interactive frame: its search field holds the focus and its tiles are
-  // laid out. The frame that shows them is presented before the next animation frame begins.
+  // laid out. The frame that shows them is presented before the next animation frame begins. The
+  // line ends with the number of tiles that frame shows, so a run can tell which case it measured.
   const interactive = () => {
     const field = document.activeElement;
     return field instanceof HTMLInputElement && field.closest('.launcher') !== null && document.querySelector('.launcher [role="listbox"]') !== null;
   };
+  const tiles = () => document.querySelectorAll('.launcher [role="listbox"] [role="option"]').length;
   const watch = () =>
     requestAnimationFrame(() => {
-      if (interactive()) requestAnimationFrame(() => say('interactive', now().toFixed(1)));
-      else watch();
+      if (interactive()) {
+        const shown = tiles();
+        requestAnimationFrame(() => say('interactive', now().toFixed(1), shown));
+      } else watch();
     });
   watch();
 

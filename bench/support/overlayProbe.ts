@@ -24,6 +24,12 @@ export function probeLines(output: string): string[][] {
     .map((rest) => rest.trim().split(' '));
 }
 
+/** The launcher's first interactive frame as the probe printed it: when, and how many tiles it showed. */
+export function launcherInteractive(output: string): { at: number; tiles: number } | null {
+  const line = probeLines(output).find((words) => words[0] === 'interactive');
+  return line ? { at: Number(line[1]), tiles: Number(line[2]) } : null;
+}
+
 // Other runs on this machine use that address too: wait for it rather than fail.
 const PORT_WAIT_MS = 300_000;
 
