@@ -1,8 +1,9 @@
 // Memory of the running overlay (stored catalog, launcher shown) beside a bare GTK + WebKitGTK
 // window loading a page of the same size, both settled, in the same run: proportional set size
 // (PSS) summed over the program and its descendants (WebKit's web and network processes), with
-// the share of each process. The overlay is measured a second time with its catalog cut down, to
-// split what its code and framework weigh from what the catalog's NPCs add.
+// the share of each process. The overlay is measured in the real case, a launcher showing 20
+// favourites, and in the empty case beside it; and once more with no favourite and its catalog cut
+// down, to split what its code and framework weigh from what the catalog's NPCs and the tiles add.
 //
 // Each program runs alone, one after the other: PSS splits the pages of shared libraries between
 // the processes that map them, so two WebKit programs running at once would lower each other.
@@ -11,9 +12,10 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import { buildDir, eventually, launch, startDesktop, type Desktop } from '../e2e/native/support/desktop';
+import { checkTiles, emptyCase, FAVORITE_COUNT, favoriteCaseOf, stageSettings, type FavoriteCase } from './support/favoriteSettings';
 import { writeFloorPage } from './support/floorPage';
 import { isZombie, memoryByRole, mib, otherWebKitProcesses, processTree, totalPss, type ProcessRole, type RoleMemory } from './support/processMemory';
-import { probeEnv, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
+import { launcherInteractive, probeEnv, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
 import { median } from './support/stats';
 
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 3);
@@ -30,7 +32,7 @@ const roles: ProcessRole[] = ['ui', 'web', 'network', 'other'];
 const pause = (ms: number) => new Promise((later) => setTimeout(later, ms));
 const signedMib = (kib: number) => `${kib >= 0 ? '+' : ''}${mib(kib)}`;
 
-const interactive = (output: string) => /pnj-probe interactive /.test(output);
+const floorPainted = (output: string) => /pnj-probe interactive /.test(output);
 
 // WebKit processes of other programs on the machine while sampling: they share library pages with
 // the measured tree and so lower its PSS.
@@ -56,10 +58,12 @@ async function stopTree(pid: number, stop: () => Promise<unknown>): Promise<void
   await eventually(async () => tree.every((member) => !existsSync(`/proc/${member}/smaps_rollup`) || isZombie(member)), 15_000, 'the helpers to exit').catch(() => undefined);
 }
 
-async function overlayMemory(desktop: Desktop): Promise<RoleMemory> {
+/** The settled memory of one start with the case's settings staged; a start that drew other tiles fails the run. */
+async function overlayMemory(desktop: Desktop, staged: FavoriteCase): Promise<RoleMemory> {
+  stageSettings(desktop, staged);
   const overlay = launch(desktop, 'pnj-veltra', probeEnv);
   try {
-    await eventually(async () => interactive(overlay.output()), 60_000, 'the launcher to be interactive');
+    checkTiles(staged, (await eventually(async () => launcherInteractive(overlay.output()), 60_000, 'the launcher to be interactive')).tiles);
     return await settledMemory(overlay.process.pid!);
   } finally {
     await stopTree(overlay.process.pid!, async () => (overlay.process.kill(), await overlay.exited));
@@ -72,7 +76,7 @@ async function floorMemory(desktop: Desktop, page: string): Promise<RoleMemory> 
   child.stdout.on('data', (chunk) => (output += chunk));
   const exited = new Promise((done) => child.on('exit', done));
   try {
-    await eventually(async () => interactive(output), 60_000, 'the floor page to paint');
+    await eventually(async () => floorPainted(output), 60_000, 'the floor page to paint');
     return await settledMemory(child.pid!);
   } finally {
     await stopTree(child.pid!, async () => (child.kill(), await exited));
@@ -88,14 +92,14 @@ function breakdown(taken: RoleMemory[]): string {
     .join(', ');
 }
 
-it('memory of the running overlay vs a bare web view', async () => {
+it('memory of the running overlay with 20 favourites and with none vs a bare web view', async () => {
   const simulator = await simulatorAtPageAddress();
   const desktop = await startDesktop();
   try {
     // A first start downloads and stores the catalog; every measured start reads it back.
     const first = launch(desktop, 'pnj-veltra', probeEnv);
     try {
-      await eventually(async () => interactive(first.output()), 60_000, 'the first start to be interactive');
+      await eventually(async () => launcherInteractive(first.output()), 60_000, 'the first start to be interactive');
       const catalogFile = storedCatalogPath(desktop);
       await eventually(async () => existsSync(catalogFile), 30_000, 'the catalog to be stored');
     } finally {
@@ -106,38 +110,47 @@ it('memory of the running overlay vs a bare web view', async () => {
     const wholeCatalog = readFileSync(catalogFile, 'utf8');
     const stored = JSON.parse(wholeCatalog) as { npcs: unknown[] };
     const smallCatalog = JSON.stringify({ ...stored, npcs: stored.npcs.slice(0, smallCatalogNpcs) });
+    const favorites = favoriteCaseOf(desktop);
 
     const floorPage = writeFloorPage(desktop.home);
-    const overlay: RoleMemory[] = [];
+    const withFavorites: RoleMemory[] = [];
+    const empty: RoleMemory[] = [];
     const small: RoleMemory[] = [];
     const floor: RoleMemory[] = [];
     for (let round = 0; round < rounds; round++) {
       floor.push(await floorMemory(desktop, floorPage));
       writeFileSync(catalogFile, smallCatalog);
-      small.push(await overlayMemory(desktop));
+      small.push(await overlayMemory(desktop, emptyCase));
       writeFileSync(catalogFile, wholeCatalog);
-      overlay.push(await overlayMemory(desktop));
+      empty.push(await overlayMemory(desktop, emptyCase));
+      withFavorites.push(await overlayMemory(desktop, favorites));
     }
-    const above = median(overlay.map((sample, i) => totalPss(sample) - totalPss(floor[i])));
+    const above = (taken: RoleMemory[], under: RoleMemory[] = floor) => median(taken.map((sample, i) => totalPss(sample) - totalPss(under[i])));
+    const favoritesName = `${FAVORITE_COUNT} favourites (${favorites.description})`;
     console.log(
-      `memory, settled, PSS of the process tree: overlay ${mib(median(overlay.map(totalPss)))} MiB, bare web view ${mib(median(floor.map(totalPss)))} MiB, ${signedMib(above)} MiB (goal ≤ +${goalMib} MiB; medians of ${rounds} rounds, ${samples} samples each after ${settleMs} ms)`,
+      `memory, settled, PSS of the process tree: bare web view ${mib(median(floor.map(totalPss)))} MiB (medians of ${rounds} rounds, ${samples} samples each after ${settleMs} ms):`,
     );
-    console.log(`  overlay (MiB): ${breakdown(overlay)}`);
+    for (const [name, taken] of [[favoritesName, withFavorites], ['no favourite', empty]] as const) {
+      console.log(`  with ${name}: overlay ${mib(median(taken.map(totalPss)))} MiB, ${signedMib(above(taken))} MiB above the bare web view (goal ≤ +${goalMib} MiB)`);
+    }
+    console.log(`  overlay with ${FAVORITE_COUNT} favourites (MiB): ${breakdown(withFavorites)}`);
+    console.log(`  overlay with no favourite (MiB): ${breakdown(empty)}`);
     console.log(`  bare web view (MiB): ${breakdown(floor)}`);
-    const anonAbove = median(overlay.map((sample, i) => roles.reduce((sum, role) => sum + sample[role].pssAnon - floor[i][role].pssAnon, 0)));
+    const anonAbove = median(withFavorites.map((sample, i) => roles.reduce((sum, role) => sum + sample[role].pssAnon - floor[i][role].pssAnon, 0)));
     console.log(
-      `  of which anonymous memory ${signedMib(anonAbove)} MiB; mapped files (code touched, shared with other programs) the rest. Other WebKit processes on the machine while sampling: median ${median(strangers)}, most ${Math.max(...strangers)}${Math.max(...strangers) > 0 ? ' (they lower the file share of both figures unevenly)' : ''}`,
+      `  with ${FAVORITE_COUNT} favourites, of which anonymous memory ${signedMib(anonAbove)} MiB; mapped files (code touched, shared with other programs) the rest. Other WebKit processes on the machine while sampling: median ${median(strangers)}, most ${Math.max(...strangers)}${Math.max(...strangers) > 0 ? ' (they lower the file share of both figures unevenly)' : ''}`,
     );
-    const roleAbove = (role: ProcessRole) => median(overlay.map((sample, i) => sample[role].pss - floor[i][role].pss));
-    console.log(`  above the bare web view (MiB): ${roles.map((role) => `${role} ${signedMib(roleAbove(role))}`).join(', ')}`);
-    const smallAbove = median(small.map((sample, i) => totalPss(sample) - totalPss(floor[i])));
-    const npcsCost = median(overlay.map((sample, i) => totalPss(sample) - totalPss(small[i])));
+    const roleAbove = (taken: RoleMemory[], under: RoleMemory[], role: ProcessRole) => median(taken.map((sample, i) => sample[role].pss - under[i][role].pss));
+    console.log(`  with ${FAVORITE_COUNT} favourites, above the bare web view (MiB): ${roles.map((role) => `${role} ${signedMib(roleAbove(withFavorites, floor, role))}`).join(', ')}`);
     console.log(
-      `  the same overlay with ${smallCatalogNpcs} of its ${stored.npcs.length} NPCs: ${signedMib(smallAbove)} MiB above the bare web view (its code, framework and page before the catalog's NPCs); the other NPCs add ${signedMib(npcsCost)} MiB`,
+      `  the ${FAVORITE_COUNT} favourites' tiles add ${signedMib(above(withFavorites, empty))} MiB over no favourite: ${roles.map((role) => `${role} ${signedMib(roleAbove(withFavorites, empty, role))}`).join(', ')}`,
+    );
+    console.log(
+      `  the same overlay with ${smallCatalogNpcs} of its ${stored.npcs.length} NPCs and no favourite: ${signedMib(above(small))} MiB above the bare web view (its code, framework and page before the catalog's NPCs); the other NPCs add ${signedMib(above(empty, small))} MiB`,
     );
     console.log(`  overlay with ${smallCatalogNpcs} NPCs (MiB): ${breakdown(small)}`);
   } finally {
     await desktop.stop();
     await simulator.stop();
   }
-}, 600_000);
+}, 900_000);
