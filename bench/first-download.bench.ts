@@ -1,8 +1,10 @@
 // The native overlay's first start with an empty cache: from the page's first game-data request to
-// the catalog being stored, in the overlay's own web view, against the download's ideal under the
-// same injected latency: every round of six requests taking exactly the latency, plus the catalog
-// build as the page timed it in the same run. Beside it, the same requests on the same schedule from
-// a bare page in the floor program's web view: what the web engine and this machine allow.
+// the catalog being stored, in the overlay's own web view, under injected latency. Its goal is what
+// the web engine allows: the same requests on the same schedule from a bare page in the floor
+// program's web view, in the same run, plus the catalog build and store the page timed itself (the
+// bare page does neither). Beside it, the download's ideal under the same latency: every round of
+// six requests taking exactly the latency, plus the build; that goal holds at the slower latency,
+// where waiting dominates, and the faster one is printed for the engine's own share.
 //
 // The overlay runs with the page probe (bench/probes/page-timeline.js): its "fetch" lines place
 // each game-data request, its "command save_catalog" line the store, and the page's own marks
@@ -18,8 +20,11 @@ import { probeEnv, probeLines, simulatorAtPageAddress } from './support/overlayP
 import { median } from './support/stats';
 
 const ROUNDS = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
-const LATENCY_MS = 20;
-const GOAL_RATIO = 1.15;
+const LATENCIES_MS = [20, 60];
+// Goals: to the bare web view at every latency; to the ideal at this one.
+const ENGINE_GOAL = 1.05;
+const IDEAL_GOAL = 1.15;
+const IDEAL_GOAL_LATENCY_MS = 60;
 const apiPaths = new Set(['/version', ...ENDPOINTS.map(({ path }) => `/${path.split('?', 1)[0]}`)]);
 
 interface DownloadTimeline {
@@ -104,46 +109,56 @@ async function firstDownload(desktop: Desktop): Promise<DownloadTimeline> {
   }
 }
 
-it('first download in the overlay against its ideal under injected latency', async () => {
+const fixed = (value: number, digits = 0) => value.toFixed(digits);
+const ratio = (ms: number[], referenceMs: (i: number) => number) => fixed(median(ms.map((value, i) => value / referenceMs(i))), 2);
+
+/** The rounds at one latency, floor and overlay in turn, and their lines. */
+async function measureAtLatency(desktop: Desktop, floorPage: string, requests: FloorDownload, latencyMs: number): Promise<string[]> {
+  const expectedRequests = requests.firstBatch.length + requests.pooled.length;
+  const requestsIdealMs = (1 + Math.ceil(requests.pooled.length / REQUESTS_IN_FLIGHT)) * latencyMs;
+  const runs: DownloadTimeline[] = [];
+  const floor: number[] = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    floor.push(await floorDownload(desktop, floorPage, expectedRequests));
+    const run = await firstDownload(desktop);
+    if (run.requests !== expectedRequests) throw new Error(`the page asked ${run.requests} game-data requests, not ${expectedRequests}`);
+    if (Number.isNaN(run.built - run.buildStarted)) throw new Error('the page marked no catalog build (is the page built from this checkout?)');
+    runs.push(run);
+  }
+
+  const downloadMs = runs.map((run) => run.stored - run.firstAsked);
+  const buildMs = runs.map((run) => run.built - run.buildStarted);
+  const storeMs = runs.map((run) => run.stored - run.built);
+  const requestsMs = runs.map((run) => run.lastReceived - run.firstAsked);
+  const leg = (pick: (run: DownloadTimeline) => number) => fixed(median(runs.map(pick)));
+  const idealGoal = latencyMs === IDEAL_GOAL_LATENCY_MS ? `goal ≤ ${IDEAL_GOAL}` : `its goal is at ${IDEAL_GOAL_LATENCY_MS} ms`;
+  return [
+    `  at ${latencyMs} ms a request: median ${fixed(median(downloadMs))} ms; ` +
+      `bare web view, the same requests: ${fixed(median(floor))} ms, + build ${fixed(median(buildMs))} + store ${fixed(median(storeMs))}, ` +
+      `median ratio ${ratio(downloadMs, (i) => floor[i] + buildMs[i] + storeMs[i])} (goal ≤ ${ENGINE_GOAL}); ` +
+      `ideal ${fixed(requestsIdealMs + median(buildMs))} ms (${requestsIdealMs} ms of requests + build), median ratio ${ratio(downloadMs, (i) => requestsIdealMs + buildMs[i])} (${idealGoal})`,
+    `    legs (medians, ms): requests ${fixed(median(requestsMs))}, ratio ${ratio(requestsMs, (i) => floor[i])} to the bare web view's and ${ratio(requestsMs, () => requestsIdealMs)} to their ideal ` +
+      `(the bare web view's ${ratio(floor, () => requestsIdealMs)}; a freed slot asked again after ${leg((run) => run.refillMs)}); last answer to build ` +
+      `${leg((run) => run.buildStarted - run.lastReceived)}; build and store as above`,
+  ];
+}
+
+it('first download in the overlay against the bare web view and its ideal under injected latency', async () => {
   const simulator = await simulatorAtPageAddress();
   const desktop = await startDesktop();
   try {
     const requests = await downloadRequests(`${simulator.baseUrl}/`);
-    const expectedRequests = requests.firstBatch.length + requests.pooled.length;
-    const requestsIdealMs = (1 + Math.ceil(requests.pooled.length / REQUESTS_IN_FLIGHT)) * LATENCY_MS;
     const floorPage = writeFloorDownloadPage(desktop.home, requests);
-    await simulator.setFaults({ latencyMs: LATENCY_MS });
-
-    const runs: DownloadTimeline[] = [];
-    const floor: number[] = [];
-    for (let round = 0; round < ROUNDS; round++) {
-      floor.push(await floorDownload(desktop, floorPage, expectedRequests));
-      const run = await firstDownload(desktop);
-      if (run.requests !== expectedRequests) throw new Error(`the page asked ${run.requests} game-data requests, not ${expectedRequests}`);
-      if (Number.isNaN(run.built - run.buildStarted)) throw new Error('the page marked no catalog build (is the page built from this checkout?)');
-      runs.push(run);
+    const lines: string[] = [];
+    for (const latencyMs of LATENCIES_MS) {
+      await simulator.setFaults({ latencyMs });
+      lines.push(...(await measureAtLatency(desktop, floorPage, requests, latencyMs)));
     }
-
-    const ratio = (ms: number[], idealMs: (i: number) => number) => median(ms.map((value, i) => value / idealMs(i))).toFixed(2);
-    const downloadMs = runs.map((run) => run.stored - run.firstAsked);
-    const buildMs = runs.map((run) => run.built - run.buildStarted);
-    const requestsMs = runs.map((run) => run.lastReceived - run.firstAsked);
-    const leg = (pick: (run: DownloadTimeline) => number) => median(runs.map(pick)).toFixed(0);
     console.log(
-      `first download in the overlay: ${expectedRequests} requests, latency ${LATENCY_MS} ms; first request to catalog stored ` +
-        `median ${median(downloadMs).toFixed(0)} ms, ideal ${(requestsIdealMs + median(buildMs)).toFixed(0)} ms ` +
-        `(${requestsIdealMs} ms of requests + build ${median(buildMs).toFixed(0)} ms), ` +
-        `median ratio ${ratio(downloadMs, (i) => requestsIdealMs + buildMs[i])} (goal ≤ ${GOAL_RATIO}; ${ROUNDS} rounds)`,
-    );
-    console.log(
-      `  legs (medians, ms): requests ${median(requestsMs).toFixed(0)}, ratio ${ratio(requestsMs, () => requestsIdealMs)} to their ideal ` +
-        `(bare web view, the same requests: ${median(floor).toFixed(0)} ms, ratio ${ratio(floor, () => requestsIdealMs)}; ` +
-        `a freed slot asked again after ${leg((run) => run.refillMs)}); last answer to build ` +
-        `${leg((run) => run.buildStarted - run.lastReceived)}; build ${leg((run) => run.built - run.buildStarted)}; ` +
-        `built to stored ${leg((run) => run.stored - run.built)}`,
+      `first download in the overlay, first request to catalog stored: ${requests.firstBatch.length + requests.pooled.length} requests, ${ROUNDS} rounds at each latency, each against the same round's bare web view\n${lines.join('\n')}`,
     );
   } finally {
     await desktop.stop();
     await simulator.stop();
   }
-}, 600_000);
+}, 900_000);

@@ -10,18 +10,36 @@
   const say = (...words) => console.log(['pnj-probe', ...words, `#${++line}`].join(' '));
   say('navigation', performance.timeOrigin.toFixed(1));
 
-  // The reads the bridge script starts at once (the stored catalog): asked, and body received.
+  // Each read: asked, and body received, whether the page takes it whole (the stored catalog the
+  // bridge script reads at once) or as a stream (game-data answers, read up to a size cap).
   const fetchNow = window.fetch;
   window.fetch = function probedFetch(input, init) {
     const url = String(input);
     const asked = now();
+    const received = (length) => say('fetch', new URL(url, location.href).pathname, asked.toFixed(1), now().toFixed(1), length);
     return fetchNow.call(this, input, init).then((response) => {
       const text = response.text.bind(response);
       response.text = () =>
         text().then((body) => {
-          say('fetch', new URL(url, location.href).pathname, asked.toFixed(1), now().toFixed(1), body.length);
+          received(body.length);
           return body;
         });
+      const body = response.body;
+      if (body) {
+        const getReader = body.getReader.bind(body);
+        body.getReader = (...options) => {
+          const reader = getReader(...options);
+          const read = reader.read.bind(reader);
+          let bytes = 0;
+          reader.read = () =>
+            read().then((chunk) => {
+              if (chunk.done) received(bytes);
+              else bytes += chunk.value.byteLength;
+              return chunk;
+            });
+          return reader;
+        };
+      }
       return response;
     });
   };
