@@ -1,6 +1,7 @@
 // The arguments of a command from the page, taken as the commands take them: each named argument
 // with its type, documents written out as the saves write them, an opacity turned into alpha.
 #include "fuzz_support.hpp"
+#include "json_mutator.hpp"
 #include "lib/command_args.hpp"
 #include "overlay/window_rules.hpp"
 

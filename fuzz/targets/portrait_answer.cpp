@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fuzz_support.hpp"
+#include "json_mutator.hpp"
 #include "portraits/portrait_rules.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

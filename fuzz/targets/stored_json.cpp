@@ -6,6 +6,7 @@
 #include "base/json_read.hpp"
 #include "base/storage.hpp"
 #include "fuzz_support.hpp"
+#include "json_mutator.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using pnj::fuzz::require;

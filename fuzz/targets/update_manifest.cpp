@@ -3,6 +3,7 @@
 #include <pnj/build_config.hpp>
 
 #include "fuzz_support.hpp"
+#include "json_mutator.hpp"
 #include "updates/manifest.hpp"
 
 namespace {
