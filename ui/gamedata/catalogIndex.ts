@@ -16,6 +16,7 @@ import {
   PLACE_Y,
   PLACE_ZONE,
   nameRef,
+  ownKeyParts,
   startNpcTable,
   type NpcTable,
   type NpcTableFill,
@@ -375,7 +376,7 @@ export function npcNames(index: CatalogIndex, npc: number): LocalizedNames {
 /** What a search matches the NPC against: its id, its names and its zones' names, folded. */
 export function npcSearchKey(index: CatalogIndex, npc: number): string {
   const { npcTable, zones } = index;
-  const own = npcTable.ownKeys[npc];
+  const own = ownKeyParts(npcTable, npc).join(' ');
   const placeZones: Zone[] = [];
   for (let at = npcTable.placeStarts[npc]; at < npcTable.placeStarts[npc + 1]; at++) {
     placeZones.push(zones[npcTable.places[at * PLACE_FIELDS + PLACE_ZONE]]);

@@ -28,8 +28,6 @@ export interface NpcTable {
   readonly foldedTexts: readonly string[];
   readonly placeStarts: Uint32Array;
   readonly places: WholeNumbers;
-  /** What a search matches an NPC against besides its zones: its id and names, folded. */
-  readonly ownKeys: readonly string[];
 }
 
 const INT32_MIN = -(2 ** 31);
@@ -76,7 +74,6 @@ export function startNpcTable(list: readonly CatalogNpc[], zoneOf: (subAreaId: n
   const places = wholeNumbers(placeStarts[count] * PLACE_FIELDS, fits.places);
   const texts: string[] = [];
   const foldedTexts: string[] = [];
-  const ownKeys: string[] = [];
   const refOf = new Map<string, number>();
 
   const intern = (text: string): number => {
@@ -99,14 +96,9 @@ export function startNpcTable(list: readonly CatalogNpc[], zoneOf: (subAreaId: n
     addNext() {
       const npc = npcs[filled];
       ids[filled] = npc.id;
-      // The same parts, in the same order, as folding the id and the five names one by one.
-      const keyParts = [String(npc.id)];
       NAME_LANGUAGES.forEach((language, k) => {
-        const ref = intern(npc.names[language]);
-        nameRefs[filled * NAMES_PER_NPC + k] = ref;
-        if (foldedTexts[ref] !== '') keyParts.push(foldedTexts[ref]);
+        nameRefs[filled * NAMES_PER_NPC + k] = intern(npc.names[language]);
       });
-      ownKeys.push(keyParts.join(' '));
       let row = placeStarts[filled] * PLACE_FIELDS;
       for (const { x, y, mapId, worldMap, subAreaId } of npc.positions) {
         places[row + PLACE_X] = x;
@@ -122,7 +114,7 @@ export function startNpcTable(list: readonly CatalogNpc[], zoneOf: (subAreaId: n
       if (filled < count) throw new Error(`the NPC table is finished with ${filled} of ${count} NPCs`);
       npcs = [];
       refOf.clear();
-      return { count, ids, nameRefs, texts, foldedTexts, placeStarts, places, ownKeys };
+      return { count, ids, nameRefs, texts, foldedTexts, placeStarts, places };
     },
   };
 }
@@ -134,6 +126,35 @@ export function placeCount(table: NpcTable, npc: number): number {
 /** The NPC's name in each language, by reference into the table's texts. */
 export function nameRef(table: NpcTable, npc: number, languageIndex: number): number {
   return table.nameRefs[npc * NAMES_PER_NPC + languageIndex];
+}
+
+/**
+ * What a search matches an NPC against besides its zones: its id, then its names folded, the empty
+ * ones left out (a name the NPC holds in several languages comes once per language).
+ */
+export function ownKeyParts(table: NpcTable, npc: number): string[] {
+  const parts = [String(table.ids[npc])];
+  for (let k = 0; k < NAMES_PER_NPC; k++) {
+    const folded = table.foldedTexts[nameRef(table, npc, k)];
+    if (folded !== '') parts.push(folded);
+  }
+  return parts;
+}
+
+/**
+ * Whether a folded word (no space in it) stands in the NPC's id or folded names: what a search of
+ * the joined parts would answer, without joining them.
+ */
+export function ownKeyHolds(table: NpcTable, npc: number, word: string, digitsOnly: boolean): boolean {
+  if (digitsOnly && String(table.ids[npc]).includes(word)) return true;
+  const first = npc * NAMES_PER_NPC;
+  for (let k = 0; k < NAMES_PER_NPC; k++) {
+    const ref = table.nameRefs[first + k];
+    // Names are often the same in several languages: each is looked at once.
+    if (k > 0 && table.nameRefs[first + k - 1] === ref) continue;
+    if (table.foldedTexts[ref].includes(word)) return true;
+  }
+  return false;
 }
 
 const npcsByIdCache = new WeakMap<NpcTable, Uint32Array>();

@@ -2,7 +2,9 @@ import { describe, expect, test } from 'vitest';
 import { buildIndex, startIndexBuild } from '../gamedata/catalogIndex';
 import { activeFavorites, npcIdsNamedBy } from '../settings/reads';
 import type { Language } from '../settings/language';
+import type { ItemId } from '../settings/document';
 import { buildItems, itemForSettingsKey } from './items';
+import { searchItems } from './search';
 import { catalog, cell, custom, names, NO_NAMES, npc, settingsWith, WORLD, WORLD_INDEX } from './testing/fixture';
 
 describe('item names', () => {
@@ -210,5 +212,39 @@ describe('the first index of a start', () => {
     ['past the safe integers', '9007199254740993', []],
   ])('a record keyed by %s', (_, key, ids) => {
     expect([...npcIdsNamedBy(settingsWith({ fixes: { [key]: { x: 0, y: 0 } } }))]).toEqual(ids);
+  });
+});
+
+describe('items made when read', () => {
+  const settings = settingsWith({ fixes: { '12': { x: 1, y: 1 } } });
+
+  test('an item still shown between keystrokes is the same object', () => {
+    const collection = buildItems(WORLD_INDEX, settings, 'fr');
+    const shown = searchItems(collection.items, 'oto', 'fr').slice();
+    const next = searchItems(collection.items, 'otom', 'fr');
+    expect(next.length).toBeGreaterThan(1);
+    for (const item of next) expect(item).toBe(shown.find((candidate) => candidate.id === item.id));
+  });
+
+  test.each<[string, ItemId]>([
+    ['an NPC', 7],
+    ['a corrected NPC', 12],
+    ['a zaap', 'zaap-501'],
+  ])('%s read through byId, the list and a search is one object', (_, id) => {
+    const collection = buildItems(WORLD_INDEX, settings, 'fr');
+    const listed = collection.items.find((item) => item.id === id);
+    expect(listed).toBeDefined();
+    expect(collection.byId.get(id)).toBe(listed);
+    expect(searchItems(collection.items, String(listed?.name), 'fr')).toContain(listed);
+  });
+
+  test('of NPCs sharing an id, byId holds the later one, as a map filled from the list would', () => {
+    const base = buildIndex(catalog({ npcs: [npc(5, names('Un')), npc(6, names('Six')), npc(5, names('Deux'))] }));
+    const collection = buildItems(base, settingsWith(), 'fr');
+    const filled = new Map(collection.items.map((item) => [item.id, item]));
+    expect(collection.byId.get(5)?.name).toBe('Deux');
+    expect([...collection.byId.entries()]).toEqual([...filled.entries()]);
+    expect(collection.byId.size).toBe(filled.size);
+    expect([collection.byId.has(5), collection.byId.has(6), collection.byId.has(7), collection.byId.has('5')]).toEqual([true, true, false, false]);
   });
 });

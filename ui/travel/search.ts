@@ -1,4 +1,4 @@
-import { PLACE_FIELDS, PLACE_X, PLACE_Y, PLACE_ZONE } from '../gamedata/npcTable';
+import { ownKeyHolds, PLACE_FIELDS, PLACE_X, PLACE_Y, PLACE_ZONE } from '../gamedata/npcTable';
 import { lazyList } from '../gamedata/onDemand';
 import { fold, type Point } from '../gamedata/text';
 import type { Language } from '../settings/language';
@@ -52,19 +52,26 @@ const ZONE_UNKNOWN = 0;
 const ZONE_HOLDS = 1;
 const ZONE_LACKS = 2;
 
+const DIGITS = /^[0-9]+$/;
+
+/** The query's words, and whether each could stand in an id. */
+interface Words {
+  readonly words: readonly string[];
+  readonly digitsOnly: readonly boolean[];
+}
+
 /**
- * Whether an NPC matches every word: in its own key, or in the words of one of its places' zones.
- * A word cannot span the two (it holds no space), so this answers as the whole key would, and a
- * zone shared by hundreds of NPCs is looked at once per word (`zoneMatches` remembers).
+ * Whether an NPC matches every word: in its id, its names, or the words of one of its places'
+ * zones. A word cannot span two of them (it holds no space), so this answers as the whole key
+ * would, and a zone shared by hundreds of NPCs is looked at once per word (`zoneMatches` remembers).
  */
-function npcMatchesAllWords(rows: NpcRows, npc: number, words: readonly string[], zoneMatches: readonly Uint8Array[]): boolean {
+function npcMatchesAllWords(rows: NpcRows, npc: number, { words, digitsOnly }: Words, zoneMatches: readonly Uint8Array[]): boolean {
   const { npcTable, zoneWords } = rows.base;
-  const own = npcTable.ownKeys[npc];
   const first = npcTable.placeStarts[npc];
   const end = npcTable.placeStarts[npc + 1];
   for (let w = 0; w < words.length; w++) {
     const word = words[w];
-    if (own.includes(word)) continue;
+    if (ownKeyHolds(npcTable, npc, word, digitsOnly[w])) continue;
     const matches = zoneMatches[w];
     let found = false;
     for (let at = first; at < end && !found; at++) {
@@ -126,6 +133,7 @@ function atCell(table: SearchTable, cell: Point): readonly ListItem[] {
 
 function byText(table: SearchTable, foldedQuery: string): readonly ListItem[] {
   const words = foldedQuery.split(' ');
+  const queryWords: Words = { words, digitsOnly: words.map((word) => DIGITS.test(word)) };
   const laterWord = ` ${foldedQuery}`;
   const last = lastTextSearches.get(table);
   // Every word of a longer query holds a word of the shorter one, so it can only match less.
@@ -148,7 +156,7 @@ function byText(table: SearchTable, foldedQuery: string): readonly ListItem[] {
     } else {
       const rowsOfNpcs = npcs as NpcRows;
       const npc = rowsOfNpcs.order[row - objectCount];
-      if (!npcMatchesAllWords(rowsOfNpcs, npc, words, zoneMatches)) continue;
+      if (!npcMatchesAllWords(rowsOfNpcs, npc, queryWords, zoneMatches)) continue;
       bucketBase = npcBucketBase(rowsOfNpcs, npc);
       foldedName = rowsOfNpcs.foldedNames[npc];
     }
