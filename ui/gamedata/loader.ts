@@ -66,12 +66,12 @@ async function storeQuietly(host: HostServices, catalog: Catalog): Promise<void>
 async function refreshInBackground(
   host: HostServices,
   request: FetchJson,
-  stored: Catalog,
+  storedVersion: string,
   options: DownloadOptions,
 ): Promise<CatalogIndex | null> {
   try {
     const version = await fetchDataVersion(request, options.baseUrl);
-    if (version === stored.version) return null;
+    if (version === storedVersion) return null;
     const catalog = await downloadCatalog(request, () => undefined, options);
     await storeQuietly(host, catalog);
     // Built behind the main view in use, a slice at a time like the start's whole index.
@@ -111,7 +111,8 @@ export async function startGameData(
     if (index) performance.mark('pnj:index-built');
     return index;
   });
-  return { base, whole, refresh: refreshInBackground(host, request, stored, options) };
+  // Only the version: the stored catalog's objects may go once its index is built.
+  return { base, whole, refresh: refreshInBackground(host, request, stored.version, options) };
 }
 
 function wholeIndexInSlices(catalog: Catalog): SlicedWork<CatalogIndex> {
