@@ -1,5 +1,5 @@
 import { defineConfig } from 'vitest/config';
-import { viewLayerPlugins } from './vite.config';
+import { viewLayerPlugins } from './vite.config.ts';
 
 const defines = {
   __API_BASE_URL__: JSON.stringify('http://127.0.0.1:47801/'),
