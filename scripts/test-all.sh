@@ -67,6 +67,9 @@ run_vitest() {
   fi
 }
 
+# The page, its tests and the benches type-checked, both view trees (the bundler only strips types).
+echo "== page type check"
+if npm run --silent typecheck; then add_counts 1 0; else echo "the page's type check failed" && add_counts 0 1; fi
 echo "== page unit tests"
 run_vitest unit
 echo "== end-to-end tests"
