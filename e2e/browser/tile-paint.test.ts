@@ -194,3 +194,22 @@ describe.each(THEMES)('tiles in the $theme theme', (look) => {
     expect(await axeViolations(page())).toEqual([]);
   });
 });
+
+test('a portrait that arrives after its tile shows dimmed at once, starting no transition', async () => {
+  await show({ name: 'arriving', query: '', portraits: 'served' }, THEMES[0]);
+  await simulator.setFaults({ rules: [{ kind: 'hang', ms: 800, pathPrefix: PORTRAITS }] });
+  await page().evaluate(() => {
+    const started: string[] = [];
+    (window as unknown as { faceTransitions: string[] }).faceTransitions = started;
+    document.addEventListener('transitionrun', (event) => {
+      if ((event.target as Element).closest('.ptile')) started.push(event.propertyName);
+    });
+  });
+  // Portraits this page has not shown yet: each tile waits for its own.
+  await page().locator('.launcher input').fill('ermite');
+  await expect.poll(() => page().locator('#launcher-tiles img.portrait--loading').count()).toBeGreaterThan(0);
+  await expect.poll(() => page().locator('#launcher-tiles img.portrait--loading').count(), { timeout: 30_000 }).toBe(0);
+  expect(await page().locator('#launcher-tiles img.ptile__face').count()).toBeGreaterThan(0);
+  expect(await page().evaluate(() => (window as unknown as { faceTransitions: string[] }).faceTransitions)).toEqual([]);
+  await simulator.setFaults({ rules: [] });
+});
