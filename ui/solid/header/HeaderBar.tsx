@@ -1,17 +1,28 @@
-import { Show, type JSX } from 'solid-js';
+import { Show, useContext, type JSX } from 'solid-js';
 import { host, startWindowDrag } from '../../host';
 import { isDragSurface } from '../../views/header/windowDrag';
 import { CrossIcon, MinusIcon } from '../icons';
 import { useTips } from '../kit/Tip';
+import { OverlayContext } from '../overlay/controller';
 import { useI18n } from '../settings/i18n';
 import { useCloseGuard } from './closeGuard';
+import { ProfileSwitcher } from './ProfileSwitcher';
+import { SettingsButton } from './SettingsButton';
 
 export interface HeaderBarProps {
   /** Text centred in the bar; when absent, `children` fill it. */
   title?: string;
   children?: JSX.Element;
-  variant?: 'pbar--slim' | 'pbar--prompt';
-  /** The main view's own buttons (profiles, settings), before the window buttons. */
+  variant?: 'pbar--slim' | 'pbar--prompt' | 'pbar--sheet';
+  /** Placed first in the bar (the sheet's back button). */
+  start?: JSX.Element;
+  /** Inside the main view, the bar carries the profile switcher and the settings button unless told not to. */
+  profiles?: boolean;
+  settings?: boolean;
+  /**
+   * The launcher's stand-ins for those two buttons, from before the bar carried them; no longer drawn.
+   * @deprecated
+   */
   buttons?: JSX.Element;
 }
 
@@ -20,6 +31,7 @@ export function HeaderBar(props: HeaderBarProps) {
   const { t } = useI18n();
   const tips = useTips();
   const closeGuard = useCloseGuard();
+  const inMainView = useContext(OverlayContext) !== undefined;
   let bar!: HTMLElement;
 
   const onMouseDown = (event: MouseEvent) => {
@@ -36,11 +48,17 @@ export function HeaderBar(props: HeaderBarProps) {
 
   return (
     <header ref={bar} class={props.variant ? `pbar ${props.variant}` : 'pbar'} onMouseDown={onMouseDown}>
+      {props.start}
       <Show when={props.title !== undefined} fallback={props.children}>
         <div class="pbar__title">{props.title}</div>
       </Show>
       <div class="pbar__buttons">
-        {props.buttons}
+        <Show when={inMainView && props.profiles !== false}>
+          <ProfileSwitcher />
+        </Show>
+        <Show when={inMainView && props.settings !== false}>
+          <SettingsButton />
+        </Show>
         <span class="pbar__sep" aria-hidden="true" />
         <button
           ref={(button) => tips.trigger(button, () => t().minimizeTitle)}

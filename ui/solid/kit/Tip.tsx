@@ -23,6 +23,8 @@ export interface Tips {
   hover(anchor: HTMLElement, label: string): void;
   /** Closes the tooltip of this anchor, shown or on its way. */
   leave(anchor: HTMLElement): void;
+  /** Shows a button's tooltip at once with its current label (an armed button telling what its next press does). */
+  showNow(element: HTMLElement): void;
 }
 
 const TipsContext = createContext<Tips>();
@@ -105,8 +107,11 @@ export function TipLayer(props: { children: JSX.Element }) {
     const anchor = triggerOf(event.target);
     if (anchor) closeFor(anchor);
   };
+  // Escape with a tooltip shown only closes the tooltip: a sheet or panel beneath stays open.
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') close();
+    if (event.key !== 'Escape') return;
+    if (shown()) event.stopPropagation();
+    close();
   };
   // The window hidden by its shortcut, minimised or left for another: shown again, it starts without a tooltip.
   const onHidden = () => {
@@ -118,7 +123,7 @@ export function TipLayer(props: { children: JSX.Element }) {
   document.addEventListener('pointerdown', close, true);
   document.addEventListener('focusin', onFocusIn);
   document.addEventListener('focusout', onFocusOut);
-  document.addEventListener('keydown', onKeyDown);
+  document.addEventListener('keydown', onKeyDown, true);
   document.addEventListener('visibilitychange', onHidden);
   window.addEventListener('blur', close);
   onCleanup(() => {
@@ -128,7 +133,7 @@ export function TipLayer(props: { children: JSX.Element }) {
     document.removeEventListener('pointerdown', close, true);
     document.removeEventListener('focusin', onFocusIn);
     document.removeEventListener('focusout', onFocusOut);
-    document.removeEventListener('keydown', onKeyDown);
+    document.removeEventListener('keydown', onKeyDown, true);
     document.removeEventListener('visibilitychange', onHidden);
     window.removeEventListener('blur', close);
   });
@@ -153,6 +158,9 @@ export function TipLayer(props: { children: JSX.Element }) {
     trigger: (element, label) => triggers.set(element, label),
     hover: (anchor, label) => showSoon({ anchor, label, placement: 'above', describes: false }),
     leave: closeFor,
+    showNow: (element) => {
+      if (triggers.has(element)) show(requestFor(element));
+    },
   };
 
   return (

@@ -12,7 +12,7 @@ import { useNotices, type NoticeText } from '../kit/Notices';
 import { useI18n } from '../settings/i18n';
 import { useStore } from '../settings/store';
 import { OverlayContext, type OverlayController } from './controller';
-import { useItems } from './items';
+import { useItems, useWholeItemsNow } from './items';
 
 const CONFIRMATION_MS = 1800;
 const CLOSED_SHEET: SheetState = { section: null, draft: null };
@@ -21,6 +21,7 @@ const CLOSED_SHEET: SheetState = { section: null, draft: null };
 export function OverlayProvider(props: { children: JSX.Element }) {
   const { settings, update } = useStore();
   const catalog = useItems();
+  const wholeItemsNow = useWholeItemsNow();
   const notices = useNotices();
   const [sheet, setSheet] = createSignal<SheetState>(CLOSED_SHEET);
   const tiles = new Map<ListItem['id'], HTMLElement>();
@@ -56,7 +57,13 @@ export function OverlayProvider(props: { children: JSX.Element }) {
     },
     notify,
     sheet,
+    openSettings(section = 'look', draft = null) {
+      // The sheet lists and searches every item.
+      wholeItemsNow();
+      setSheet({ section, draft });
+    },
     closeSettings: () => setSheet(CLOSED_SHEET),
+    setDraft: (draft) => setSheet((current) => (current.section === null ? current : { ...current, draft })),
     tiles,
   };
 

@@ -1,5 +1,5 @@
 import { createContext, useContext } from 'solid-js';
-import type { SheetState } from '../../views/overlay/controller';
+import type { Draft, SheetSection, SheetState } from '../../views/overlay/controller';
 import type { CopyKind, ListItem, Place } from '../../views/overlay/model';
 import type { NoticeText } from '../kit/Notices';
 
@@ -13,7 +13,11 @@ export interface OverlayController {
   notify(text: NoticeText): void;
   /** The sheet's section and draft. */
   sheet(): SheetState;
+  /** Opens the sheet on `section` ("look" when none) with an optional draft. */
+  openSettings(section?: SheetSection, draft?: Draft | null): void;
   closeSettings(): void;
+  /** Replaces the open sheet's draft (null ends it, returning to the section). */
+  setDraft(draft: Draft | null): void;
   /** The tile elements shown now, by item id: the copy flash and the launcher's keys and drag find their tiles here. */
   readonly tiles: Map<ListItem['id'], HTMLElement>;
 }
