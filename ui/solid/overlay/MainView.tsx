@@ -1,4 +1,7 @@
+import { createEffect, createSignal, onMount, Show } from 'solid-js';
+import { Dynamic } from 'solid-js/web';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
+import { afterNextFrame } from '../../gamedata/slices';
 import { host } from '../../host';
 import type { StartupValues } from '../../views/app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
@@ -7,6 +10,7 @@ import { Launcher } from '../launcher/Launcher';
 import { StoreProvider, useStore } from '../settings/store';
 import { ThemeContainer } from '../theme/ThemeContainer';
 import { ItemsProvider } from './items';
+import { useUi } from './controller';
 import { OverlayProvider } from './OverlayProvider';
 import { DamagedSettingsNotice, UnsavedSettingsNotice } from './StoredDataNotices';
 
@@ -18,7 +22,12 @@ interface MainViewProps {
   wholeNow?: () => void;
 }
 
-/** The main view: store, items, theme, notices, controller and launcher. */
+// The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
+// fetched once the launcher's first frame is painted, before anyone opens the sheet.
+const loadSheet = () => import('../sheet/SettingsSheet');
+type SheetView = Awaited<ReturnType<typeof loadSheet>>['SettingsSheet'];
+
+/** The main view: store, items, theme, notices, controller, launcher and the sheet above it. */
 export function MainView(props: MainViewProps) {
   const startup = props.startup;
   return (
@@ -40,9 +49,33 @@ function ThemedMainView(props: { damaged: readonly string[] }) {
           <UnsavedSettingsNotice />
           <OverlayProvider>
             <Launcher />
+            <SheetOnceLoaded />
           </OverlayProvider>
         </NoticeLayer>
       </CloseGuardContext.Provider>
     </ThemeContainer>
   );
+}
+
+/** The sheet, drawn once its code is there; opening it before then loads it at once. */
+function SheetOnceLoaded() {
+  const ui = useUi();
+  const [sheet, setSheet] = createSignal<SheetView | null>(null);
+  let loading: Promise<void> | null = null;
+  const load = () => {
+    // A failed load is tried once more, and again at the next opening.
+    loading ??= loadSheet()
+      .catch(() => loadSheet())
+      .then(
+        (module) => void setSheet(() => module.SettingsSheet),
+        () => {
+          loading = null;
+        },
+      );
+  };
+  onMount(() => void afterNextFrame().then(load));
+  createEffect(() => {
+    if (ui.sheet().section !== null) load();
+  });
+  return <Show when={sheet()}>{(view) => <Dynamic component={view()} />}</Show>;
 }
