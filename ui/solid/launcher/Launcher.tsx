@@ -7,6 +7,7 @@ import { trimBlanks } from '../../settings/text';
 import { copyText } from '../../travel/commands';
 import type { ListItem } from '../../travel/items';
 import { RESULTS_LIMIT, searchItems } from '../../travel/search';
+import { menuAnchor, type WindowPoint } from '../../views/kit/menuPlacement';
 import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from '../../views/launcher/drag';
 import { keepTabInPage } from '../../views/launcher/focusCycle';
 import { isFindShortcut, searchKeyAction } from '../../views/launcher/keys';
@@ -18,6 +19,7 @@ import { tileOptionId } from '../../views/launcher/tileIds';
 import { HeaderBar } from '../header/HeaderBar';
 import { BustIcon, CrossIcon, GearIcon, GripIcon } from '../icons';
 import { useTips } from '../kit/Tip';
+import { ItemOptionsMenu, type OptionsRequest } from '../options/ItemOptionsMenu';
 import { useUi } from '../overlay/controller';
 import { useItems, useWholeItemsNow } from '../overlay/items';
 import { useI18n } from '../settings/i18n';
@@ -44,6 +46,10 @@ export function Launcher() {
   const [selected, setSelected] = createSignal(0);
   const [selectionShown, setSelectionShown] = createSignal(false);
   const [drag, setDrag] = createSignal<DragGesture | null>(null);
+  // The one options menu, made when opened; no tile carries a menu of its own.
+  const [options, setOptions] = createSignal<OptionsRequest | null>(null);
+  const openOptions = (item: ListItem, point: WindowPoint, focus: OptionsRequest['focus']) =>
+    setOptions({ item, at: menuAnchor(point, window.innerWidth), focus });
   let scrollOnChange = true;
 
   const favorites = createMemo(() => {
@@ -198,9 +204,12 @@ export function Launcher() {
         select(action.index, true);
         if (action.copy) void ui.copy(favorites()[action.index], 'go', tileAtIndex(action.index));
         return;
-      case 'options':
-        // The options menu comes in a later step; the selection shows which tile it will be for.
+      case 'options': {
         setSelectionShown(true);
+        // At the tile: below it, from its left edge, on its first entry.
+        const box = tileAtIndex(action.index)?.getBoundingClientRect();
+        if (box) openOptions(list[action.index], { x: box.left, y: box.bottom }, 'first');
+      }
     }
   };
 
@@ -293,6 +302,7 @@ export function Launcher() {
     click(item, element) {
       void ui.copy(item, 'go', element);
     },
+    openOptions,
   };
 
   const preview = () => {
@@ -380,6 +390,11 @@ export function Launcher() {
       <div class="ptiles__sr" aria-live="polite">
         {preview()}
       </div>
+      <Show when={options()} keyed>
+        {(request) => (
+          <ItemOptionsMenu request={request} container={grid.closest<HTMLElement>('.overlay') ?? document.body} onClose={() => setOptions(null)} />
+        )}
+      </Show>
     </main>
   );
 }

@@ -1,5 +1,6 @@
 import { createSignal, createUniqueId, onCleanup, Show, type Accessor } from 'solid-js';
 import type { ListItem } from '../../travel/items';
+import type { WindowPoint } from '../../views/kit/menuPlacement';
 import { tilePlace, tileTooltip, type TileTell } from '../../views/launcher/placeDetail';
 import { tileOptionId } from '../../views/launcher/tileIds';
 import { StarIcon } from '../icons';
@@ -27,6 +28,8 @@ export interface TileView {
   /** A primary press on the tile itself (not its buttons), with the pointer's position. */
   press(item: ListItem, x: number, y: number): void;
   click(item: ListItem, element: HTMLElement): void;
+  /** Opens the item's options at a point of the window, focused on the menu itself (a right click). */
+  openOptions(item: ListItem, point: WindowPoint, focus: 'menu' | 'first'): void;
 }
 
 interface TileProps {
@@ -101,8 +104,11 @@ export function Tile(props: TileProps) {
           tips.leave(element);
         }}
         onClick={() => view.click(item, element)}
-        // The options menu comes in a later step; the engine's own menu is no tile's.
-        onContextMenu={(event) => event.preventDefault()}
+        onContextMenu={(event) => {
+          event.preventDefault();
+          tips.leave(element);
+          view.openOptions(item, { x: event.clientX, y: event.clientY }, 'menu');
+        }}
       >
         {face === 'icon' ? (
           <div class="ptile__map">
