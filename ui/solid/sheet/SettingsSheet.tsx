@@ -6,6 +6,7 @@ import { Tab, TabList, TabPanel, Tabs } from '../kit/Tabs';
 import { useTips } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useI18n } from '../settings/i18n';
+import { LookSection } from './LookSection';
 import { ProfilesSection } from './ProfilesSection';
 import { ChevronLeftIcon, MapPinIcon, PaletteIcon, PeopleIcon, ZaapPastilleIcon } from './sheetIcons';
 import { createSheetLayout } from './sheetLayout';
@@ -20,6 +21,7 @@ const TAB_ICONS: Record<SheetSection, () => JSX.Element> = {
 
 // Sections not yet drawn by this page show an empty panel.
 const SECTION_VIEWS: Partial<Record<SheetSection, () => JSX.Element>> = {
+  look: LookSection,
   profiles: ProfilesSection,
 };
 

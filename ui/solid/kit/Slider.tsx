@@ -1,0 +1,90 @@
+import { createSignal, createUniqueId, onCleanup } from 'solid-js';
+
+interface SliderProps {
+  class: string;
+  label: string;
+  labelClass: string;
+  trackClass: string;
+  thumbClass: string;
+  outputClass: string;
+  min: number;
+  max: number;
+  value: number;
+  /** Told for every whole step the value passes, while dragged too. */
+  onChange(value: number): void;
+  /** The value as shown beside the track. */
+  output(value: number): string;
+}
+
+/**
+ * A horizontal slider over a native range input, which gives the keyboard road and what assistive
+ * technology hears; the pointer moves the thumb from anywhere on the track.
+ */
+export function Slider(props: SliderProps) {
+  const labelId = createUniqueId();
+  const inputId = createUniqueId();
+  const [ring, setRing] = createSignal(false);
+  let track!: HTMLDivElement;
+  let input!: HTMLInputElement;
+  const percent = () => ((props.value - props.min) / (props.max - props.min)) * 100;
+
+  const set = (value: number) => {
+    const next = Math.min(props.max, Math.max(props.min, Math.round(value)));
+    if (next !== props.value) props.onChange(next);
+  };
+  const fromPointer = (clientX: number) => {
+    const box = track.getBoundingClientRect();
+    set(props.min + ((clientX - box.left) / box.width) * (props.max - props.min));
+  };
+
+  const onMove = (event: PointerEvent) => fromPointer(event.clientX);
+  const stop = () => {
+    window.removeEventListener('pointermove', onMove);
+    window.removeEventListener('pointerup', stop);
+    window.removeEventListener('pointercancel', stop);
+  };
+  onCleanup(stop);
+  const onPointerDown = (event: PointerEvent) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    input.focus({ preventScroll: true });
+    fromPointer(event.clientX);
+    window.addEventListener('pointermove', onMove);
+    window.addEventListener('pointerup', stop);
+    window.addEventListener('pointercancel', stop);
+  };
+
+  return (
+    <div class={props.class} role="group" aria-labelledby={labelId}>
+      <label class={props.labelClass} id={labelId} for={inputId}>
+        {props.label}
+      </label>
+      <div ref={track} class={props.trackClass} style={{ '--fill': `${percent()}%` }} onPointerDown={onPointerDown}>
+        <div
+          class={props.thumbClass}
+          data-focus-visible={ring() || undefined}
+          style={{ position: 'absolute', left: `${percent()}%`, transform: 'translate(-50%, -50%)' }}
+        >
+          <input
+            ref={input}
+            id={inputId}
+            type="range"
+            style={{ position: 'absolute', width: '1px', height: '1px', margin: '-1px', padding: 0, overflow: 'hidden', clip: 'rect(0 0 0 0)', 'clip-path': 'inset(50%)', border: 0, 'white-space': 'nowrap' }}
+            aria-labelledby={labelId}
+            min={props.min}
+            max={props.max}
+            step={1}
+            value={props.value}
+            aria-valuetext={props.output(props.value)}
+            onInput={(event) => set(Number(event.currentTarget.value))}
+            onFocus={(event) => setRing(event.currentTarget.matches(':focus-visible'))}
+            onBlur={() => setRing(false)}
+          />
+        </div>
+      </div>
+      <output class={props.outputClass} for={inputId} aria-live="off">
+        {props.output(props.value)}
+      </output>
+    </div>
+  );
+}
