@@ -135,6 +135,7 @@ function MenuList(props: MenuListProps) {
   });
 
   const onKeyDown = (event: KeyboardEvent) => {
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
     tree.setPointerLed(false);
     const all = entries();
     const focused = all.indexOf(document.activeElement as HTMLElement);
@@ -143,6 +144,7 @@ function MenuList(props: MenuListProps) {
       focused,
       hasSubmenu: focused >= 0 && all[focused].hasAttribute('aria-haspopup'),
       isSubmenu: props.isSubmenu,
+      labels: all.map((entry) => entry.querySelector('.menu-item__label')?.textContent ?? entry.textContent ?? ''),
     });
     if (!action) return;
     event.preventDefault();

@@ -6,6 +6,7 @@ const menu = (enabled: boolean[], focused: number, more: Partial<MenuKeyContext>
   focused,
   hasSubmenu: false,
   isSubmenu: false,
+  labels: enabled.map(() => ''),
   ...more,
 });
 
@@ -32,9 +33,25 @@ describe('keys in an open menu', () => {
     ['ArrowLeft in the first menu does nothing', 'ArrowLeft', menu(entries, 0), null],
     ['Escape closes one level', 'Escape', menu(entries, 0, { isSubmenu: true }), { type: 'closeLevel' }],
     ['Tab closes every menu', 'Tab', menu(entries, 0, { isSubmenu: true }), { type: 'closeAll' }],
-    ['a letter is left alone', 'a', menu(entries, 0), null],
+    ['a letter no label starts with is left alone', 'q', menu(entries, 0), null],
   ])('%s', (_case, key, context, expected) => {
     expect(menuKeyAction(key, context)).toEqual(expected);
+  });
+});
+
+describe('a letter in an open menu', () => {
+  const labels = ['Ajouter aux favoris', '/travel', 'Autre position', 'Nom', 'Autre position', 'Éditer'];
+  const enabled = [true, false, true, true, true, true];
+  test.each([
+    ['from the menu itself, the first entry it starts', 'a', -1, 0],
+    ['the next entry after the focused one, in either case', 'A', 0, 2],
+    ['going round past the last entry', 'a', 4, 0],
+    ['a disabled entry is passed over', '/', 0, null],
+    ['a letter with an accent matches it', 'é', 0, 5],
+    ['a letter no label starts with', 'z', 0, null],
+  ])('%s', (_case, key, focused, expected) => {
+    const action = menuKeyAction(key, { enabled, focused, hasSubmenu: false, isSubmenu: false, labels });
+    expect(action).toEqual(expected === null ? null : { type: 'focus', index: expected });
   });
 });
 

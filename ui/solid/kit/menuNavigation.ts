@@ -17,6 +17,8 @@ export interface MenuKeyContext {
   hasSubmenu: boolean;
   /** Whether this menu is a submenu of another. */
   isSubmenu: boolean;
+  /** The entries' labels, for finding one by its first letter. */
+  labels: readonly string[];
 }
 
 function step(enabled: readonly boolean[], from: number, direction: 1 | -1): number | null {
@@ -29,7 +31,7 @@ function step(enabled: readonly boolean[], from: number, direction: 1 | -1): num
 /**
  * The arrows walk the enabled entries without wrapping (from the menu itself they start at either
  * end); Enter and Space act; the right arrow opens a submenu, the left arrow and Escape close one
- * level; Tab closes every menu, as leaving them does.
+ * level; Tab closes every menu, as leaving them does; a letter goes to the next entry it starts.
  */
 export function menuKeyAction(key: string, context: MenuKeyContext): MenuKeyAction | null {
   const { enabled, focused } = context;
@@ -56,8 +58,18 @@ export function menuKeyAction(key: string, context: MenuKeyContext): MenuKeyActi
     case 'Tab':
       return { type: 'closeAll' };
     default:
-      return null;
+      return key.length === 1 && key !== ' ' ? to(entryByLetter(key, context)) : null;
   }
+}
+
+/** The next enabled entry after the focused one whose label starts with the letter, going round. */
+function entryByLetter(letter: string, { enabled, focused, labels }: MenuKeyContext): number | null {
+  const wanted = letter.toLocaleLowerCase();
+  for (let step = 1; step <= labels.length; step += 1) {
+    const index = (Math.max(focused, -1) + step) % labels.length;
+    if (enabled[index] && labels[index].trimStart().toLocaleLowerCase().startsWith(wanted)) return index;
+  }
+  return null;
 }
 
 export interface MenuBox {
