@@ -8,20 +8,23 @@ import { useUi } from '../overlay/controller';
 import { useI18n } from '../settings/i18n';
 import { LookSection } from './LookSection';
 import { ProfilesSection } from './ProfilesSection';
+import { ZaapSection } from './ZaapSection';
 import { ChevronLeftIcon, MapPinIcon, PaletteIcon, PeopleIcon, ZaapPastilleIcon } from './sheetIcons';
 import { createSheetLayout } from './sheetLayout';
+import '../../views/editors/editors.css';
 import '../../views/sheet/sheet.css';
 
 const TAB_ICONS: Record<SheetSection, () => JSX.Element> = {
-  look: PaletteIcon,
-  zaap: ZaapPastilleIcon,
-  positions: MapPinIcon,
-  profiles: PeopleIcon,
+  look: () => <PaletteIcon />,
+  zaap: () => <ZaapPastilleIcon />,
+  positions: () => <MapPinIcon />,
+  profiles: () => <PeopleIcon />,
 };
 
 // Sections not yet drawn by this page show an empty panel.
 const SECTION_VIEWS: Partial<Record<SheetSection, () => JSX.Element>> = {
   look: LookSection,
+  zaap: ZaapSection,
   profiles: ProfilesSection,
 };
 

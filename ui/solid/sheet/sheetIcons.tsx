@@ -2,8 +2,8 @@ import type { JSX } from 'solid-js';
 import { Icon } from '../icons';
 
 /** The sheet draws its icons with a finer line. */
-function SheetIcon(props: { children: JSX.Element; 'stroke-width'?: number }) {
-  return <Icon stroke-width={props['stroke-width'] ?? 1.6}>{props.children}</Icon>;
+function SheetIcon(props: { children: JSX.Element; 'stroke-width'?: number; class?: string }) {
+  return <Icon stroke-width={props['stroke-width'] ?? 1.6} class={props.class ?? 'icon'}>{props.children}</Icon>;
 }
 
 export function PaletteIcon() {
@@ -18,13 +18,18 @@ export function PaletteIcon() {
 }
 
 /** The zaap pastille: an arch with a dot. */
-export function ZaapPastilleIcon() {
+export function ZaapPastilleIcon(props: { class?: string }) {
   return (
-    <SheetIcon>
+    <SheetIcon class={props.class}>
       <path d="M3.5 14V8a4.5 4.5 0 0 1 9 0v6" />
       <circle cx="8" cy="9" r="1.3" fill="currentColor" />
     </SheetIcon>
   );
+}
+
+/** The pastille within a line of text. */
+export function InlineZaapPastilleIcon() {
+  return <ZaapPastilleIcon class="inline-icon" />;
 }
 
 export function MapPinIcon() {
