@@ -1,4 +1,5 @@
 import { createSignal, createUniqueId, onCleanup } from 'solid-js';
+import { HIDDEN_INPUT } from './hiddenInput';
 
 interface SliderProps {
   class: string;
@@ -69,7 +70,7 @@ export function Slider(props: SliderProps) {
             ref={input}
             id={inputId}
             type="range"
-            style={{ position: 'absolute', width: '1px', height: '1px', margin: '-1px', padding: 0, overflow: 'hidden', clip: 'rect(0 0 0 0)', 'clip-path': 'inset(50%)', border: 0, 'white-space': 'nowrap' }}
+            style={HIDDEN_INPUT}
             aria-labelledby={labelId}
             min={props.min}
             max={props.max}

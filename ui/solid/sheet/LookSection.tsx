@@ -3,6 +3,7 @@ import { setHeaderStyle, setLanguage, setOpacity, setTheme } from '../../setting
 import { LANGUAGE_NAMES, LANGUAGES } from '../../settings/language';
 import { findTheme, THEMES } from '../../theme/themes';
 import { MAX_OPACITY_PERCENT, MIN_OPACITY_PERCENT, opacityPercent } from '../../views/sheet/sheetModel';
+import { HIDDEN_INPUT } from '../kit/hiddenInput';
 import { Select } from '../kit/Select';
 import { Slider } from '../kit/Slider';
 import { useI18n } from '../settings/i18n';
@@ -11,20 +12,6 @@ import { useStore } from '../settings/store';
 const PRODUCT_NAME = 'PNJ Veltra';
 const LANGUAGE_OPTIONS = LANGUAGES.map((code) => ({ key: code, label: LANGUAGE_NAMES[code] }));
 const HEADER_STYLES = ['banner', 'block'] as const;
-
-/** Keeps a radio input out of sight while its card is what the eye and the pointer use. */
-const HIDDEN_INPUT = {
-  position: 'absolute',
-  width: '1px',
-  height: '1px',
-  margin: '-1px',
-  padding: 0,
-  overflow: 'hidden',
-  clip: 'rect(0 0 0 0)',
-  'clip-path': 'inset(50%)',
-  border: 0,
-  'white-space': 'nowrap',
-} as const;
 
 export function LookSection() {
   const { t, lang } = useI18n();
