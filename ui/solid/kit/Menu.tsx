@@ -117,8 +117,8 @@ function MenuList(props: MenuListProps) {
         return;
       }
       // Already open from a hover: the keyboard goes into it.
-      const list = document.getElementById(trigger.getAttribute('aria-controls') ?? '');
-      if (focusFirst && list) focusEntry([...list.querySelectorAll<HTMLElement>(ENTRY)].find(isEnabled));
+      const shownList = document.getElementById(trigger.getAttribute('aria-controls') ?? '');
+      if (focusFirst && shownList) focusEntry([...shownList.querySelectorAll<HTMLElement>(ENTRY)].find(isEnabled));
     },
     closeSubmenu: () => setSubmenu(null),
     submenu,
@@ -144,7 +144,7 @@ function MenuList(props: MenuListProps) {
       focused,
       hasSubmenu: focused >= 0 && all[focused].hasAttribute('aria-haspopup'),
       isSubmenu: props.isSubmenu,
-      labels: all.map((entry) => entry.querySelector('.menu-item__label')?.textContent ?? entry.textContent ?? ''),
+      labels: all.map((entry) => entry.textContent ?? ''),
     });
     if (!action) return;
     event.preventDefault();

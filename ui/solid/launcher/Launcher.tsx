@@ -2,7 +2,7 @@ import { batch, createEffect, createMemo, createSelector, createSignal, createUn
 import { afterNextFrame } from '../../gamedata/slices';
 import { host } from '../../host';
 import { moveFavorite } from '../../settings/changes';
-import { activeFavorites, currentProfile, favoriteCount } from '../../settings/reads';
+import { activeFavorites } from '../../settings/reads';
 import { trimBlanks } from '../../settings/text';
 import { copyText } from '../../travel/commands';
 import type { ListItem } from '../../travel/items';
@@ -17,7 +17,7 @@ import { swallowReleaseClick } from '../../views/launcher/releaseClick';
 import { spatialMove, tileAt, type TileRect } from '../../views/launcher/spatial';
 import { tileOptionId } from '../../views/launcher/tileIds';
 import { HeaderBar } from '../header/HeaderBar';
-import { BustIcon, CrossIcon, GearIcon, GripIcon } from '../icons';
+import { CrossIcon, GripIcon } from '../icons';
 import { useTips } from '../kit/Tip';
 import { ItemOptionsMenu, type OptionsRequest } from '../options/ItemOptionsMenu';
 import { useUi } from '../overlay/controller';
@@ -318,7 +318,7 @@ export function Launcher() {
   return (
     <main class="launcher">
       <h1 class="launcher__heading">{listLabel()}</h1>
-      <HeaderBar variant="pbar--prompt" buttons={<MainButtons />}>
+      <HeaderBar variant="pbar--prompt">
         <WindowGrip />
         <label class="launcher__prompt">
           <input
@@ -414,45 +414,6 @@ function ClearButton(props: { onPress(): void }) {
     >
       <CrossIcon />
     </button>
-  );
-}
-
-/**
- * The profile and settings buttons. Their profile switcher and settings sheet come in a later step:
- * until then they show the same names and states and open nothing.
- */
-function MainButtons() {
-  const { t } = useI18n();
-  const { settings } = useStore();
-  const catalog = useItems();
-  const ui = useUi();
-  const tips = useTips();
-  const profile = () => currentProfile(settings());
-  const open = () => ui.sheet().section !== null;
-  return (
-    <>
-      <div class="pchip-root">
-        <button
-          ref={(button) => tips.trigger(button, () => profile().name)}
-          type="button"
-          class="pbar__button"
-          aria-label={t().profileSummary({ name: profile().name, count: favoriteCount(profile(), catalog()) })}
-          aria-haspopup="dialog"
-          aria-expanded="false"
-        >
-          <BustIcon />
-        </button>
-      </div>
-      <button
-        ref={(button) => tips.trigger(button, () => t().settingsTitle)}
-        type="button"
-        class={open() ? 'pbar__button is-on' : 'pbar__button'}
-        aria-label={t().settings}
-        aria-pressed={open()}
-      >
-        <GearIcon />
-      </button>
-    </>
   );
 }
 

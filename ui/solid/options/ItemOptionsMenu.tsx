@@ -4,12 +4,13 @@ import { chooseZaap } from '../../settings/changes';
 import { activeFavorites } from '../../settings/reads';
 import type { ListItem } from '../../travel/items';
 import { zaapChosenNotice, type RouteHint } from '../../travel/menuTexts';
+import { draftForItem } from '../../views/editors/draft';
 import type { WindowPoint } from '../../views/kit/menuPlacement';
 import { itemMenuModel, type CopyEntry, type ZaapChoiceEntry } from '../../views/options/menuModel';
 import '../../views/options/options.css';
 import { CrossIcon, StarIcon } from '../icons';
 import { MenuItem, MenuRoot, MenuSection, MenuSeparator, SubmenuItem } from '../kit/Menu';
-import { useUi, type OverlayController } from '../overlay/controller';
+import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
 import { useI18n } from '../settings/i18n';
 import { useStore } from '../settings/store';
@@ -33,15 +34,12 @@ interface ItemOptionsMenuProps {
 const FRAME = 'menu-popover';
 const LIST = 'menu menu--sm';
 
-/** The operations of the sheet the controller may offer; the edit entry opens the sheet through it. */
-type WithEditor = OverlayController & { editItem?(item: ListItem): void };
-
 /** The item's options: made when opened, gone when closed. */
 export function ItemOptionsMenu(props: ItemOptionsMenuProps) {
   const { settings, update } = useStore();
   const catalog = useItems();
   const { t } = useI18n();
-  const ui: WithEditor = useUi();
+  const ui = useUi();
   const labelId = createUniqueId();
   const item = props.request.item;
   const model = createMemo(() => {
@@ -114,7 +112,7 @@ export function ItemOptionsMenu(props: ItemOptionsMenuProps) {
         {(edit) => (
           <>
             <MenuSeparator class="menu-separator" />
-            <MenuItem class="menu-item" onAction={() => ui.editItem?.(item)}>
+            <MenuItem class="menu-item" onAction={() => ui.openSettings('positions', draftForItem(item, settings()))}>
               <Entry label={edit().label} icon={<PencilIcon />} />
             </MenuItem>
           </>
