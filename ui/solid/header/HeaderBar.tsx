@@ -19,11 +19,6 @@ export interface HeaderBarProps {
   /** Inside the main view, the bar carries the profile switcher and the settings button unless told not to. */
   profiles?: boolean;
   settings?: boolean;
-  /**
-   * The launcher's stand-ins for those two buttons, from before the bar carried them; no longer drawn.
-   * @deprecated
-   */
-  buttons?: JSX.Element;
 }
 
 /** The window's own title bar: it drags the window and carries the window buttons. */
