@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <latch>
 #include <thread>
 
 #include "platform/services.hpp"
@@ -98,17 +98,18 @@ TEST(Clipboard, HeldByAnotherProgramReportsBusyAndLeavesItsText) {
     ASSERT_TRUE(clipboard) << clipboard.error();
     ASSERT_TRUE((*clipboard)->set_text("kept"));
     std::atomic<bool> opened = false;
-    std::latch tried(1);
+    // A flag polled rather than std::latch, whose wait can miss its wake-up in MinGW's runtime.
+    std::atomic<bool> tried = false;
     std::thread holder([&] {
         const bool held = ::OpenClipboard(nullptr);
         opened = true;
-        tried.wait();
+        while (!tried.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (held) ::CloseClipboard();
     });
     // Pumping, as the shell's loop would: the system's clipboard manager may message our window meanwhile.
     const bool holder_ready = pump_messages_until([&] { return opened.load(); });
     auto set = (*clipboard)->set_text("lost");
-    tried.count_down();
+    tried = true;
     holder.join();
     ASSERT_TRUE(holder_ready);
     ASSERT_FALSE(set);
