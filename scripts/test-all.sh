@@ -24,9 +24,10 @@ count_ctest() {
   fi
 }
 
+# A test that hangs fails after five minutes instead of holding the whole run.
 echo "== native unit tests"
 ctest_log=build/test-reports/ctest.log
-ctest --test-dir build --output-on-failure -j 2 2>&1 | tee "$ctest_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
+ctest --test-dir build --output-on-failure --timeout 300 -j 2 2>&1 | tee "$ctest_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
 count_ctest "$ctest_log" "native unit tests"
 
 # The Windows executable's unit tests, cross-built, run through Wine on a virtual display of their own.
@@ -36,7 +37,7 @@ windows_log=build/test-reports/ctest-windows.log
   source scripts/wine-env.sh "$root/build-windows"
   read -r display xvfb wm < <(scripts/virtual-display.sh)
   trap 'kill "$xvfb" "$wm" 2>/dev/null; wineserver -k 2>/dev/null' EXIT
-  DISPLAY=$display ctest --test-dir build-windows --output-on-failure -j 2
+  DISPLAY=$display ctest --test-dir build-windows --output-on-failure --timeout 300 -j 2
 ) 2>&1 | tee "$windows_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
 count_ctest "$windows_log" "Windows unit tests"
 
