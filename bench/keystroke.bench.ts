@@ -7,12 +7,9 @@ import { expect, it, vi } from 'vitest';
 import { openLauncher, overlayForFile, storeSettings } from '../e2e/browser/support/harness';
 import { emptyCase, FAVORITE_COUNT, favoriteCase, type FavoriteCase } from './support/favoriteSettings';
 import { median, percentile } from './support/stats';
+import { benchQueries as queries } from './support/queries';
 
 const overlay = overlayForFile();
-const queries = [
-  'ga', 'mar', 'elodie', 'forgeron', 'astrub', 'amakna', "l'ancien", 'bonta', 'brakmar', 'zaap',
-  '4,-18', '-2 5', '[10,-3]', 'pêcheur', 'garde', 'mineur', 'frigost', 'sufokia', 'otomaï', 'cania',
-];
 
 
 // The overlay's window at its default size, and a larger one that shows most of the 50 results.

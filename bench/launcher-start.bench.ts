@@ -18,6 +18,7 @@ import { checkTiles, emptyCase, FAVORITE_COUNT, favoriteCaseOf, stageSettings, t
 import { writeFloorPage, writeKeystrokeFloorPage } from './support/floorPage';
 import { launcherInteractive, probeEnv, probeLines, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
 import { median, percentile } from './support/stats';
+import { benchQueries as queries } from './support/queries';
 
 const run = promisify(execFile);
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
@@ -25,10 +26,6 @@ const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
 const START_GOAL = 1.25;
 const KEYSTROKE_MEDIAN_GOAL = 1.5;
 const KEYSTROKE_P99_GOAL = 2;
-const queries = [
-  'ga', 'mar', 'elodie', 'forgeron', 'astrub', 'amakna', "l'ancien", 'bonta', 'brakmar', 'zaap',
-  '4,-18', '-2 5', '[10,-3]', 'pêcheur', 'garde', 'mineur', 'frigost', 'sufokia', 'otomaï', 'cania',
-];
 
 interface StartTimeline {
   navigation: number;

@@ -8,13 +8,10 @@ import type { CDPSession, Page } from 'playwright-core';
 import { expect, it } from 'vitest';
 import { overlayForFile } from '../e2e/browser/support/harness';
 import { median } from './support/stats';
+import { benchQueries as queries } from './support/queries';
 
 const overlay = overlayForFile();
 const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 3);
-const queries = [
-  'ga', 'mar', 'elodie', 'forgeron', 'astrub', 'amakna', "l'ancien", 'bonta', 'brakmar', 'zaap',
-  '4,-18', '-2 5', '[10,-3]', 'pêcheur', 'garde', 'mineur', 'frigost', 'sufokia', 'otomaï', 'cania',
-];
 const windowSize = { width: 360, height: 480 };
 
 // Each costly rule, turned off in whichever form the stylesheet draws it.
