@@ -7,7 +7,8 @@ import { StarIcon } from '../icons';
 import { useTips } from '../kit/Tip';
 import { ZaapButton } from '../options/ZaapButton';
 import { useUi } from '../overlay/controller';
-import { faceKindOf, initialPortraitState, Portrait } from '../portrait/Portrait';
+import { faceKindOf, initialPortraitState } from '../../views/portrait/portraitState';
+import { Portrait } from '../portrait/Portrait';
 import { useI18n } from '../settings/i18n';
 
 /** What the launcher tells its tiles and does for them; one object for all of them. */

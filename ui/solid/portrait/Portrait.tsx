@@ -3,26 +3,7 @@ import { host } from '../../host';
 import type { ListItem } from '../../travel/items';
 import { MissingPortrait } from '../icons';
 import { PlaceIcon } from './PlaceIcon';
-
-export type FaceKind = 'image' | 'missing' | 'icon';
-
-/** What an item's face shows before any load failure. */
-export function faceKindOf(item: Pick<ListItem, 'kind' | 'id'>): FaceKind {
-  if (item.kind !== 'npc') return 'icon';
-  return typeof item.id === 'number' ? 'image' : 'missing';
-}
-
-/** Where an NPC's portrait stands: on its way (the silhouette shows), shown, or failed for good. */
-export type PortraitState = 'waiting' | 'shown' | 'failed';
-
-// Portraits this page has decoded once: the engine keeps their pictures, so a new element for the
-// same NPC (a tile of the next search) shows the picture at once instead of the silhouette first.
-const decoded = new Set<number>();
-
-/** The state a new portrait element starts in. */
-export function initialPortraitState(item: Pick<ListItem, 'kind' | 'id'>): PortraitState {
-  return faceKindOf(item) === 'image' && decoded.has(item.id as number) ? 'shown' : 'waiting';
-}
+import { faceKindOf, portraitDecoded, type PortraitState } from '../../views/portrait/portraitState';
 
 interface PortraitProps {
   item: Pick<ListItem, 'kind' | 'id' | 'icon' | 'color'>;
@@ -51,7 +32,7 @@ export function Portrait(props: PortraitProps) {
     if (props.state === 'shown') return;
     // Decoded before it is shown, so no frame paints it half drawn.
     (event.currentTarget as HTMLImageElement).decode().then(() => {
-      decoded.add(id);
+      portraitDecoded(id);
       props.setState('shown');
     }, fail);
   };

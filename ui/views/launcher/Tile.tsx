@@ -8,7 +8,8 @@ import { ItemOptionsMenu, type OpenOptions } from '../options/ItemOptionsMenu';
 import { ZaapButton } from '../options/ZaapButton';
 import { useUi } from '../overlay/controller';
 import { useTileRegistry } from '../overlay/tileRegistry';
-import { faceKindOf, initialPortraitState, Portrait } from '../portrait/Portrait';
+import { Portrait } from '../portrait/Portrait';
+import { faceKindOf, initialPortraitState } from '../portrait/portraitState';
 import { tilePlace, tileTooltip, type TileTell } from './placeDetail';
 
 // The actions are pointer shortcuts (the options menu offers the same, by the keyboard too): out of the
