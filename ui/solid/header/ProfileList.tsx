@@ -1,6 +1,6 @@
 import { createEffect, createSignal, For, on, onCleanup, onMount, Show, type JSX } from 'solid-js';
 import { addProfile, deleteProfile, renameProfile, switchProfile } from '../../settings/changes';
-import type { Profile } from '../../settings/document';
+import { MAX_PROFILE_NAME_LENGTH, type Profile } from '../../settings/document';
 import type { ListItem } from '../../travel/items';
 import { newProfileId } from '../../settings/ids';
 import { currentProfile, favoriteCount } from '../../settings/reads';
@@ -15,8 +15,6 @@ import { useI18n } from '../settings/i18n';
 import { useStore } from '../settings/store';
 import { createArming } from '../sheet/arming';
 import { CheckIcon, PencilIcon, PlusIcon } from './headerIcons';
-
-const NAME_MAX_LENGTH = 24;
 
 interface ProfileListProps {
   /** The header switcher's form: one-line cards, no tools, no faces. */
@@ -248,7 +246,7 @@ function RenameField(props: { name: string; onCommit(name: string): void; onEnd(
       class="pcard__rename"
       // The field follows the stored name when it changes while shown.
       value={props.name}
-      maxLength={NAME_MAX_LENGTH}
+      maxLength={MAX_PROFILE_NAME_LENGTH}
       spellcheck={false}
       aria-label={t().profileName}
       onKeyDown={(event) => {

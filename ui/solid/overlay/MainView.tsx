@@ -1,4 +1,4 @@
-import { createEffect, createSignal, onMount, Show } from 'solid-js';
+import { createEffect, createMemo, createSignal, onMount, Show } from 'solid-js';
 import { Dynamic } from 'solid-js/web';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { afterNextFrame } from '../../gamedata/slices';
@@ -41,8 +41,11 @@ export function MainView(props: MainViewProps) {
 
 function ThemedMainView(props: { damaged: readonly string[] }) {
   const { settings, flush } = useStore();
+  // Only a change of theme or header restyles the page, not every change of the settings.
+  const theme = createMemo(() => settings().theme);
+  const header = createMemo(() => settings().header);
   return (
-    <ThemeContainer theme={settings().theme} header={settings().header}>
+    <ThemeContainer theme={theme()} header={header()}>
       <CloseGuardContext.Provider value={flush}>
         <NoticeLayer>
           <DamagedSettingsNotice damaged={props.damaged} />

@@ -1,4 +1,5 @@
 import { createSignal, createUniqueId, For } from 'solid-js';
+import { HEADER_STYLES } from '../../settings/document';
 import { setHeaderStyle, setLanguage, setOpacity, setTheme } from '../../settings/changes';
 import { LANGUAGE_NAMES, LANGUAGES } from '../../settings/language';
 import { findTheme, THEMES } from '../../theme/themes';
@@ -11,7 +12,6 @@ import { useStore } from '../settings/store';
 
 const PRODUCT_NAME = 'PNJ Veltra';
 const LANGUAGE_OPTIONS = LANGUAGES.map((code) => ({ key: code, label: LANGUAGE_NAMES[code] }));
-const HEADER_STYLES = ['banner', 'block'] as const;
 
 export function LookSection() {
   const { t, lang } = useI18n();

@@ -1,4 +1,5 @@
 import { Show } from 'solid-js';
+import { MAX_ANTI_LAG, MIN_ANTI_LAG } from '../../settings/document';
 import { clearZaapChoices, setAntiLag, setZaapDefault } from '../../settings/changes';
 import { settingsRoutePreview } from '../../travel/editorTexts';
 import { commitAntiLag, hasItemZaapChoices } from '../../views/sheet/sheetModel';
@@ -9,8 +10,6 @@ import { useI18n } from '../settings/i18n';
 import { useStore } from '../settings/store';
 import { InlineZaapPastilleIcon } from './sheetIcons';
 
-const MIN_ANTI_LAG = 1;
-const MAX_ANTI_LAG = 5;
 
 export function ZaapSection() {
   const { t, lang } = useI18n();
