@@ -217,8 +217,13 @@ export function Launcher() {
   let gesture: DragGesture | null = null;
   // After a drag, until the pointer leaves a tile: the tile under the dropped pointer opens no tooltip.
   let tipsHeld = false;
+  // The listeners of the gesture under way: a press whose release never reached the page (let go
+  // outside the window before the drag began) is ended by the next press, or with the launcher.
+  let stopGesture = () => {};
+  onCleanup(() => stopGesture());
   const startGesture = (index: number, x: number, y: number) => {
     if (searching() || favorites().length < 2) return;
+    stopGesture();
     gesture = pressTile(index, x, y);
     setDrag(null);
     const onMove = (event: PointerEvent) => {
@@ -264,11 +269,13 @@ export function Launcher() {
       finish('escape');
     };
     const stop = () => {
+      stopGesture = () => {};
       document.removeEventListener('pointermove', onMove);
       document.removeEventListener('pointerup', onUp);
       document.removeEventListener('pointercancel', onCancel);
       window.removeEventListener('keydown', onKey, true);
     };
+    stopGesture = stop;
     document.addEventListener('pointermove', onMove);
     document.addEventListener('pointerup', onUp);
     document.addEventListener('pointercancel', onCancel);
