@@ -24,11 +24,20 @@ count_ctest() {
   fi
 }
 
+# What each failed test printed (CTest writes it under the failure line), which the filtered
+# progress above leaves out.
+show_ctest_failures() {
+  awk '/\*\*\*(Failed|Exception|Timeout)/ { shown = 0; printing = 1; print; next }
+       printing && /^ *(Start +[0-9]+:|[0-9]+\/[0-9]+ Test +#)/ { printing = 0 }
+       printing && shown < 80 { print; shown++ }' "$1"
+}
+
 # A test that hangs fails after five minutes instead of holding the whole run.
 echo "== native unit tests"
 ctest_log=build/test-reports/ctest.log
-ctest --test-dir build --output-on-failure --timeout 300 -j 2 2>&1 | tee "$ctest_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
+ctest --test-dir build --output-on-failure --timeout 300 -j 2 2>&1 | tee "$ctest_log" | grep -E '(\*\*\*(Failed|Exception|Timeout)|tests passed|Error)' || true
 count_ctest "$ctest_log" "native unit tests"
+show_ctest_failures "$ctest_log"
 
 # The Windows executable's unit tests, cross-built, run through Wine on a virtual display of their own.
 echo "== Windows unit tests under Wine"
@@ -37,9 +46,16 @@ windows_log=build/test-reports/ctest-windows.log
   source scripts/wine-env.sh "$root/build-windows"
   read -r display xvfb wm < <(scripts/virtual-display.sh)
   trap 'kill "$xvfb" "$wm" 2>/dev/null; wineserver -k 2>/dev/null' EXIT
+  # One server for the whole run: left to itself it ends three seconds after its last program, and
+  # a test whose program starts in that instant finds it going away and fails before it runs.
+  # Wine's own background programs start with the server's first program and keep its output
+  # open; started here, they hold nothing of a test's, which CTest would wait on until timeout.
+  wineserver -p
+  DISPLAY=$display wine wineboot >/dev/null 2>&1 </dev/null
   DISPLAY=$display ctest --test-dir build-windows --output-on-failure --timeout 300 -j 2
-) 2>&1 | tee "$windows_log" | grep -E '(Failed|\*\*\*|tests passed|Error)' || true
+) 2>&1 | tee "$windows_log" | grep -E '(\*\*\*(Failed|Exception|Timeout)|tests passed|Error)' || true
 count_ctest "$windows_log" "Windows unit tests"
+show_ctest_failures "$windows_log"
 
 # Regression inputs, then a short run of each fuzz target: one pass or one fail per target.
 echo "== fuzz targets, ${FUZZ_TEST_SECONDS:-10} s each"
