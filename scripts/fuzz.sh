@@ -33,7 +33,7 @@ fi
 # answer 2 MiB (400 KB reaches any nesting depth); window.json and the key texts are small.
 declare -A max_len=(
   [update_manifest]=400000 [command_args]=400000 [stored_json]=400000 [portrait_answer]=400000
-  [window_bounds]=65536 [launch_message]=65536 [minisign_text]=4096 [signed_version]=4096 [portrait_id]=1024 [semantic_version]=1024 [rfc3339_date_time]=256
+  [window_bounds]=65536 [launch_message]=65536 [minisign_text]=4096 [signed_version]=4096 [portrait_id]=1024 [semantic_version]=1024 [rfc3339_date_time]=256 [url]=4096
 )
 
 # Seconds per target for `make fuzz`. The readers of JSON from outside take whole documents, and
