@@ -1,12 +1,14 @@
 import { createEffect, For, on, onCleanup, Show, type JSX } from 'solid-js';
 import type { SheetSection } from '../../views/overlay/controller';
 import { escapeInSheet, SHEET_SECTIONS, sheetTitleKey } from '../../views/sheet/sheetModel';
+import { DraftEditor } from '../editors/DraftEditor';
 import { HeaderBar } from '../header/HeaderBar';
 import { Tab, TabList, TabPanel, Tabs } from '../kit/Tabs';
 import { useTips } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useI18n } from '../settings/i18n';
 import { LookSection } from './LookSection';
+import { PositionsSection } from './PositionsSection';
 import { ProfilesSection } from './ProfilesSection';
 import { ZaapSection } from './ZaapSection';
 import { ChevronLeftIcon, MapPinIcon, PaletteIcon, PeopleIcon, ZaapPastilleIcon } from './sheetIcons';
@@ -21,10 +23,10 @@ const TAB_ICONS: Record<SheetSection, () => JSX.Element> = {
   profiles: () => <PeopleIcon />,
 };
 
-// Sections not yet drawn by this page show an empty panel.
-const SECTION_VIEWS: Partial<Record<SheetSection, () => JSX.Element>> = {
+const SECTION_VIEWS: Record<SheetSection, () => JSX.Element> = {
   look: LookSection,
   zaap: ZaapSection,
+  positions: PositionsSection,
   profiles: ProfilesSection,
 };
 
@@ -105,7 +107,14 @@ function SheetFrame() {
     <div ref={frame} class={classes()} role="dialog" aria-label={title()}>
       <Show
         when={draft() === null}
-        fallback={<HeaderBar variant="pbar--sheet" profiles={false} settings={false} start={back()} title={title()} />}
+        fallback={
+          <>
+            <HeaderBar variant="pbar--sheet" profiles={false} settings={false} start={back()} title={title()} />
+            <div class="psheet__content is-form">
+              <DraftEditor draft={draft()!} onChange={ui.setDraft} onEnd={() => ui.setDraft(null)} />
+            </div>
+          </>
+        }
       >
         <Tabs class="psheet__tabs-root" selectedKey={current()} onSelect={(key) => ui.openSettings(key as SheetSection)}>
           <HeaderBar variant="pbar--sheet" profiles={false} settings={false} start={back()}>
@@ -127,7 +136,7 @@ function SheetFrame() {
           <For each={SHEET_SECTIONS}>
             {(id) => (
               <TabPanel key={id} class="psheet__content">
-                {SECTION_VIEWS[id]?.()}
+                {SECTION_VIEWS[id]()}
               </TabPanel>
             )}
           </For>
