@@ -280,14 +280,16 @@ function OptionList<O extends ComboOption>(props: OptionListProps<O>) {
       onPointerDown={(event) => event.preventDefault()}
       onMouseDown={(event) => event.preventDefault()}
     >
-      <div id={props.listId} role="listbox" class={props.classes.list} aria-labelledby={props.labelId}>
+      {/* Focusable, so the scrolling list can be reached by assistive technology; a press never focuses it. */}
+      <div id={props.listId} role="listbox" tabindex="-1" class={props.classes.list} aria-labelledby={props.labelId}>
         <For each={props.sections}>
           {(section) => {
             const titleId = createUniqueId();
             return (
               <section class={props.classes.section} role="group" aria-labelledby={section.title === null ? undefined : titleId}>
                 <Show when={section.title !== null}>
-                  <header id={titleId} class={props.classes.title}>
+                  {/* The group takes its name from the title, which assistive technology reads only as that name. */}
+                  <header id={titleId} role="presentation" class={props.classes.title}>
                     {section.title}
                   </header>
                 </Show>

@@ -72,7 +72,7 @@ function type(input: HTMLInputElement, text: string) {
 }
 
 describe('a combo box', () => {
-  test('taking the focus opens every option, in sections named by their titles, inside the dialog, with the chosen one marked', () => {
+  test('taking the focus opens every option, in sections named by their titles, inside the dialog, with the chosen one marked and the list reachable', () => {
     const { input, dialog } = mount();
     expect(input.value).toBe('Automatique');
     expect(list()).toBeNull();
@@ -84,6 +84,10 @@ describe('a combo box', () => {
     expect(shown()).toEqual(['Automatique', 'Château', 'Mélusine', 'Port']);
     const titled = document.querySelectorAll('[role="group"]')[1]!;
     expect(document.getElementById(titled.getAttribute('aria-labelledby')!)?.textContent).toBe('Autre carte');
+    // A title read as its own element would be a page banner inside the list box.
+    expect(list()!.querySelectorAll('header:not([role="presentation"])')).toHaveLength(0);
+    // A scrolling region must be reachable by assistive technology.
+    expect(list()!.getAttribute('tabindex')).toBe('-1');
     expect([...document.querySelectorAll('[aria-selected="true"]')].map((option) => option.textContent)).toEqual(['Automatique']);
   });
 
