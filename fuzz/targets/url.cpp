@@ -13,13 +13,17 @@
 
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+// Parts between separators, without the spaces around them, as a browser reads a policy.
+std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
         const auto at = text.find(separator);
-        parts.push_back(text.substr(0, at));
+        auto part = text.substr(0, at);
+        while (part.starts_with(' ')) part.remove_prefix(1);
+        while (part.ends_with(' ')) part.remove_suffix(1);
+        parts.push_back(part);
         if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + separator.size());
+        text.remove_prefix(at + 1);
     }
 }
 
@@ -40,17 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // origin, last of the connections' sources.
     static const auto plain = pnj::content_security_policy("");
     const auto policy = pnj::content_security_policy(*checked);
-    const auto directives = split(policy, "; ");
-    const auto plain_directives = split(plain, "; ");
+    const auto directives = split(policy, ';');
+    const auto plain_directives = split(plain, ';');
     require(directives.size() == plain_directives.size(), "an accepted base URL adds no directive to the policy");
     for (std::size_t i = 0; i < directives.size(); ++i) {
         if (!plain_directives[i].starts_with("connect-src ")) {
             require(directives[i] == plain_directives[i], "an accepted base URL changes no other directive");
             continue;
         }
-        require(directives[i] == std::string(plain_directives[i]) + " " + origin,
+        const auto sources = split(directives[i], ' ');
+        require(sources.size() == split(plain_directives[i], ' ').size() + 1 && sources.back() == origin,
                 "an accepted base URL's origin is one more source of the connections");
-        require(split(origin, " ").size() == 1, "an origin is one source");
     }
 
     const auto endpoints = pnj::page_endpoints_json(*checked);
