@@ -56,7 +56,9 @@ it('keystroke to painted results, with 20 favourites and with none', async () =>
       (window as unknown as { __keyTimings: number[] }).__keyTimings = timings;
       window.addEventListener(
         'beforeinput',
-        () => {
+        (event) => {
+          // Only typed characters: clearing the field between queries is no keystroke.
+          if (event.inputType !== 'insertText') return;
           const start = performance.now();
           requestAnimationFrame(() => requestAnimationFrame(() => timings.push(performance.now() - start)));
         },
@@ -74,7 +76,7 @@ it('keystroke to painted results, with 20 favourites and with none', async () =>
         }
       }
       const timings = await page.evaluate(() => (window as unknown as { __keyTimings: number[] }).__keyTimings.slice());
-      expect(timings.length).toBeGreaterThan(0);
+      expect(timings.length).toBe(queries.reduce((keys, query) => keys + [...query].length, 0));
       console.log(
         `keystroke to painted results with ${name} in a ${size.width} × ${size.height} window: ${timings.length} keys over ${queries.length} queries, median ${median(timings).toFixed(1)} ms, p99 ${percentile(timings, 0.99).toFixed(1)} ms (no goal in a browser: see the web view's)`,
       );

@@ -124,18 +124,21 @@ async function floorKeystrokes(desktop: Desktop): Promise<number[]> {
 
 /** Types the queries into the focused field of `window`, and gives each insertion's time as the page printed it. */
 async function typeQueries(desktop: Desktop, window: string, output: () => string): Promise<number[]> {
+  const keystrokes = (kind: string) => probeLines(output()).filter((words) => words[0] === 'keystroke' && words[1] === kind);
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
-  for (const query of queries) {
+  for (const [index, query] of queries.entries()) {
     // Keys go to the focused window through XTEST: GTK ignores keys sent to a window directly.
+    const clearedBefore = keystrokes('deleteContentBackward').length;
     await desktop.x('xdotool', 'key', 'ctrl+a', 'BackSpace');
-    await new Promise((r) => setTimeout(r, 300));
+    // The first query starts from an empty field, which a clear leaves without an input event.
+    if (index > 0) await eventually(async () => keystrokes('deleteContentBackward').length > clearedBefore, 10_000, `the query before "${query}" to be cleared`);
+    const typedBefore = keystrokes('insertText').length;
     // xdotool reads its text in the locale's encoding: UTF-8 for the accented queries.
     await run('xdotool', ['type', '--delay', '150', '--', query], { env: { ...desktop.env, LC_ALL: 'C.UTF-8' }, timeout: 30_000 });
-    await new Promise((r) => setTimeout(r, 400));
+    // Each character is one insertion; a key the page never saw would leave the figures a sample short.
+    await eventually(async () => keystrokes('insertText').length >= typedBefore + [...query].length, 10_000, `every key of "${query}" to reach the page`);
   }
-  const keystrokes = probeLines(output()).filter((words) => words[0] === 'keystroke');
-  if (keystrokes.filter((words) => words[1] === 'deleteContentBackward').length < queries.length - 1) throw new Error('the queries were not cleared between each other');
-  return keystrokes.filter((words) => words[1] === 'insertText').map((words) => Number(words[2]));
+  return keystrokes('insertText').map((words) => Number(words[2]));
 }
 
 /** The overlay's keystroke times with the case's settings staged. */
