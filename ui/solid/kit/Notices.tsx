@@ -67,6 +67,11 @@ export class NoticeQueue {
     }
   }
 
+  /** Cancels every timer: the layer is going, and its notices with it. */
+  dispose(): void {
+    for (const { timer } of untrack(this.shown)) timer?.cancel();
+  }
+
   private remove(entry: Shown): void {
     entry.timer?.cancel();
     this.list[1]((list) => list.filter((shown) => shown !== entry));
@@ -102,6 +107,7 @@ export function NoticeLayer(props: { children: JSX.Element }) {
   onCleanup(() => {
     window.removeEventListener('blur', pause);
     window.removeEventListener('focus', resume);
+    queue.dispose();
   });
 
   return (

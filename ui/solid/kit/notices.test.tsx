@@ -99,13 +99,15 @@ describe('NoticeQueue', () => {
 });
 
 describe('the notice layer', () => {
+  let unmount: () => void = () => undefined;
+
   function mount(): NoticeQueue {
     let queue: NoticeQueue | undefined;
     function Capture() {
       queue = useNotices();
       return null;
     }
-    render(
+    unmount = render(
       () => (
         <LanguageProvider lang="fr">
           <NoticeLayer>
@@ -119,6 +121,15 @@ describe('the notice layer', () => {
     window.dispatchEvent(new Event('focus'));
     return queue!;
   }
+
+  test('a layer that goes leaves no timer running behind it', () => {
+    const queue = mount();
+    queue.show(confirmation('a'));
+    queue.show({ ...confirmation('b'), uniqueId: 'other' });
+    expect(vi.getTimerCount()).toBe(2);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
 
   test('notices wait while the window is in the background', () => {
     const queue = mount();
