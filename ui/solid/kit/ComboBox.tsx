@@ -204,6 +204,7 @@ export function ComboBox<O extends ComboOption>(props: ComboBoxProps<O>) {
           class="field__button"
           tabindex="-1"
           disabled={props.disabled}
+          data-disabled={props.disabled || undefined}
           aria-label={BUTTON_NAMES[props.lang]}
           aria-labelledby={`${buttonId} ${labelId}`}
           aria-haspopup="listbox"
