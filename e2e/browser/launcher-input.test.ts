@@ -115,7 +115,8 @@ describe('a drop never copies, and typing goes on into the search field', () => 
     // The one copy is the one asked for afterwards.
     await tileNamed(names[ONDINE]).click();
     await expect.poll(copies).toEqual([ONDINE_ROUTE]);
-    expect(await page().locator('.notice').allTextContents()).toEqual([expect.stringContaining(ONDINE_ROUTE)]);
+    // The notice follows the clipboard's answer by a render: waited for, not read at once.
+    await expect.poll(() => page().locator('.notice').allTextContents()).toEqual([expect.stringContaining(ONDINE_ROUTE)]);
   });
 
   test('a drag ended by Escape keeps the order, copies nothing, and typing goes to the search field', async () => {
