@@ -33,42 +33,55 @@ function largeWorld(): Catalog {
 const overlay = overlayForFile({ world: largeWorld() });
 const page = () => overlay().session.page;
 
+interface FirstFrame {
+  whole: boolean;
+  favourites: (string | null)[];
+  sheetCode: boolean;
+  oneFrameLater?: { names: (string | null)[]; noMatchHint: boolean };
+}
+
 describe('a start from the stored catalog', () => {
   test('shows the favourites before every NPC is indexed, and a search typed at once waits for the rest', async () => {
     await storeSettings(page(), overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });
-    // Whether a loading screen is ever put in the page, however briefly, before the launcher.
+    // Read and typed in the page the moment the launcher is put in it, before any frame: how long the
+    // test's own polling takes must not decide what it sees.
     await page().addInitScript(() => {
+      const seen = window as unknown as { sawLoadingScreen?: boolean; firstFrame?: FirstFrame };
+      const tileNames = () => [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent);
       new MutationObserver(() => {
-        if (document.querySelector('.boot')) (window as unknown as { sawLoadingScreen: boolean }).sawLoadingScreen = true;
+        // Whether a loading screen is ever put in the page, however briefly, before the launcher.
+        if (document.querySelector('.boot')) seen.sawLoadingScreen = true;
+        const input = document.querySelector<HTMLInputElement>('.launcher input');
+        if (!input || seen.firstFrame) return;
+        const firstFrame: FirstFrame = {
+          whole: performance.getEntriesByName('pnj:index-built').length > 0,
+          favourites: tileNames(),
+          // The settings sheet's code is fetched and run after the launcher shows, not on its way.
+          sheetCode: performance.getEntriesByType('resource').some((entry) => entry.name.includes('SettingsSheet')),
+        };
+        seen.firstFrame = firstFrame;
+        // Typed in the launcher's first frame: one frame later the results must be the right ones,
+        // found among NPCs that the first index does not hold.
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'habitant 29999');
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        requestAnimationFrame(() => {
+          firstFrame.oneFrameLater = { names: tileNames(), noMatchHint: document.querySelector('.launcher__hint') !== null };
+        });
       }).observe(document, { childList: true, subtree: true });
     });
     await page().goto(overlay().stage.server.url);
-    const field = page().locator('.launcher input');
-    await field.waitFor({ timeout: 45_000 });
-    const first = await page().evaluate(() => ({
-      whole: performance.getEntriesByName('pnj:index-built').length > 0,
-      favourites: [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent),
-      loadingScreen: (window as unknown as { sawLoadingScreen?: boolean }).sawLoadingScreen === true,
-      // The settings sheet's code is fetched and run after the launcher shows, not on its way.
-      sheetCode: performance.getEntriesByType('resource').some((entry) => entry.name.includes('SettingsSheet')),
-    }));
+    const firstFrame = () => page().evaluate(() => (window as unknown as { firstFrame?: FirstFrame }).firstFrame);
+    await expect.poll(async () => (await firstFrame())?.oneFrameLater !== undefined, { timeout: 45_000 }).toBe(true);
     // Were the whole index already built, this test would not show what it is about.
-    expect(first).toEqual({ whole: false, favourites: ['Zéphyrine la dernière', 'Habitant 2'], loadingScreen: false, sheetCode: false });
-
-    // Typed in the launcher's first frames: one frame later the results must be the right ones,
-    // found among NPCs that the first index does not hold.
-    const shownOneFrameLater = await page().evaluate(async () => {
-      const input = document.querySelector<HTMLInputElement>('.launcher input')!;
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'habitant 29999');
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-      await new Promise((frame) => requestAnimationFrame(frame));
-      return {
-        names: [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent),
-        noMatchHint: document.querySelector('.launcher__hint') !== null,
-      };
+    expect(await firstFrame()).toEqual({
+      whole: false,
+      favourites: ['Zéphyrine la dernière', 'Habitant 2'],
+      sheetCode: false,
+      oneFrameLater: { names: ['Habitant 29999'], noMatchHint: false },
     });
-    expect(shownOneFrameLater).toEqual({ names: ['Habitant 29999'], noMatchHint: false });
+    expect(await page().evaluate(() => (window as unknown as { sawLoadingScreen?: boolean }).sawLoadingScreen === true)).toBe(false);
 
+    const field = page().locator('.launcher input');
     await field.fill('zephyrine');
     const names = page().locator('#launcher-tiles [role="option"] .ptile__name');
     await expect.poll(() => names.allTextContents()).toEqual(['Zéphyrine la dernière']);

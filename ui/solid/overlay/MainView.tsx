@@ -1,7 +1,6 @@
-import { createEffect, createMemo, createSignal, onMount, Show } from 'solid-js';
+import { createEffect, createMemo, createSignal, onCleanup, onMount, Show } from 'solid-js';
 import { Dynamic } from 'solid-js/web';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
-import { afterNextFrame } from '../../gamedata/slices';
 import { host } from '../../host';
 import type { StartupValues } from '../../views/app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
@@ -25,6 +24,7 @@ interface MainViewProps {
 // The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
 // fetched once the launcher's first frame is painted, before anyone opens the sheet.
 const loadSheet = () => import('../sheet/SettingsSheet');
+const SHEET_PRELOAD_DELAY_MS = 1000;
 type SheetView = Awaited<ReturnType<typeof loadSheet>>['SettingsSheet'];
 
 /** The main view: store, items, theme, notices, controller, launcher and the sheet above it. */
@@ -76,7 +76,11 @@ function SheetOnceLoaded() {
         },
       );
   };
-  onMount(() => void afterNextFrame().then(load));
+  // A second after the launcher is in: the start's own work (the rest of the index) goes first.
+  onMount(() => {
+    const timer = setTimeout(load, SHEET_PRELOAD_DELAY_MS);
+    onCleanup(() => clearTimeout(timer));
+  });
   createEffect(() => {
     if (ui.sheet().section !== null) load();
   });
