@@ -1,4 +1,5 @@
 import { createContext, createEffect, createSignal, createUniqueId, onCleanup, Show, useContext, type JSX } from 'solid-js';
+import { MODIFIER_KEYS } from './fieldRing';
 
 const OPEN_DELAY_MS = 600;
 /** After a tooltip closes, the next one opens at once for this long, as the pointer goes along a row of buttons. */
@@ -91,7 +92,26 @@ export function TipLayer(props: { children: JSX.Element }) {
   };
   const requestFor = (anchor: HTMLElement): TipRequest => ({ anchor, label: triggers.get(anchor)!(), placement: 'below', describes: true });
 
+  // After a key press, a button that comes under a pointer that has not moved (an editor closed,
+  // a list redrawn) is not hovered by anyone: it opens no tooltip until the pointer moves.
+  let keysSincePointerMoved = false;
+  let pointerAt: readonly [number, number] | null = null;
+  const pointerMoved = (event: PointerEvent) => {
+    const moved = pointerAt === null || pointerAt[0] !== event.clientX || pointerAt[1] !== event.clientY;
+    pointerAt = [event.clientX, event.clientY];
+    if (moved) keysSincePointerMoved = false;
+    return moved;
+  };
   const onPointerOver = (event: PointerEvent) => {
+    pointerMoved(event);
+    if (keysSincePointerMoved) return;
+    const anchor = triggerOf(event.target);
+    if (anchor) showSoon(requestFor(anchor));
+  };
+  // Moved at last over a button it was left on: the button is hovered now.
+  const onPointerMove = (event: PointerEvent) => {
+    const waiting = keysSincePointerMoved;
+    if (!pointerMoved(event) || !waiting) return;
     const anchor = triggerOf(event.target);
     if (anchor) showSoon(requestFor(anchor));
   };
@@ -109,6 +129,7 @@ export function TipLayer(props: { children: JSX.Element }) {
   };
   // Escape with a tooltip shown only closes the tooltip: a sheet or panel beneath stays open.
   const onKeyDown = (event: KeyboardEvent) => {
+    if (!MODIFIER_KEYS.has(event.key)) keysSincePointerMoved = true;
     if (event.key !== 'Escape') return;
     if (shown()) event.stopPropagation();
     close();
@@ -118,6 +139,7 @@ export function TipLayer(props: { children: JSX.Element }) {
     if (document.visibilityState === 'hidden') close();
   };
   document.addEventListener('pointerover', onPointerOver);
+  document.addEventListener('pointermove', onPointerMove);
   document.addEventListener('pointerout', onPointerOut);
   // A press (a click or a drag's start) takes the tooltip away.
   document.addEventListener('pointerdown', close, true);
@@ -129,6 +151,7 @@ export function TipLayer(props: { children: JSX.Element }) {
   onCleanup(() => {
     cancelPending();
     document.removeEventListener('pointerover', onPointerOver);
+    document.removeEventListener('pointermove', onPointerMove);
     document.removeEventListener('pointerout', onPointerOut);
     document.removeEventListener('pointerdown', close, true);
     document.removeEventListener('focusin', onFocusIn);

@@ -6,7 +6,7 @@ import { createSignal, type Accessor } from 'solid-js';
 let keyboardLast = false;
 let watching = false;
 
-const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'Meta']);
+export const MODIFIER_KEYS: ReadonlySet<string> = new Set(['Shift', 'Control', 'Alt', 'Meta']);
 
 function watchModality(): void {
   if (watching) return;

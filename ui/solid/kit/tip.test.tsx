@@ -26,7 +26,9 @@ function mount() {
 
 const element = (id: string) => document.getElementById(id)!;
 const tipText = () => document.querySelector('.tip')?.textContent ?? null;
-const over = (id: string) => element(id).dispatchEvent(new MouseEvent('pointerover', { bubbles: true }));
+const over = (id: string, at = { clientX: 0, clientY: 0 }) => element(id).dispatchEvent(new MouseEvent('pointerover', { bubbles: true, ...at }));
+const move = (id: string, at: { clientX: number; clientY: number }) => element(id).dispatchEvent(new MouseEvent('pointermove', { bubbles: true, ...at }));
+const key = (name: string) => document.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true }));
 const out = (id: string, to: string) =>
   element(id).dispatchEvent(new MouseEvent('pointerout', { bubbles: true, relatedTarget: element(to) }));
 
@@ -76,6 +78,33 @@ describe('button tooltips', () => {
     close();
     expect(tipText()).toBeNull();
     expect(element('a').hasAttribute('aria-describedby')).toBe(false);
+  });
+
+  test('after a key press, a button that comes under a still pointer opens nothing until the pointer moves', () => {
+    over('outside', { clientX: 40, clientY: 60 });
+    key('Escape');
+    // The element under the pointer changed, the pointer did not.
+    over('a', { clientX: 40, clientY: 60 });
+    move('a', { clientX: 40, clientY: 60 });
+    vi.advanceTimersByTime(1000);
+    expect(tipText()).toBeNull();
+    move('a', { clientX: 41, clientY: 60 });
+    vi.advanceTimersByTime(600);
+    expect(tipText()).toBe('Réduire');
+  });
+
+  test('a modifier key alone, or a pointer moved onto the button after a key, still opens it', () => {
+    over('outside', { clientX: 40, clientY: 60 });
+    key('Shift');
+    over('a', { clientX: 40, clientY: 60 });
+    vi.advanceTimersByTime(600);
+    expect(tipText()).toBe('Réduire');
+    out('a', 'outside');
+    key('a');
+    vi.advanceTimersByTime(1000);
+    over('b', { clientX: 90, clientY: 60 });
+    vi.advanceTimersByTime(600);
+    expect(tipText()).toBe('Fermer');
   });
 
   test('along a row of buttons the next tooltip opens at once, and after a pause with the delay again', () => {
