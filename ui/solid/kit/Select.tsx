@@ -58,7 +58,8 @@ export function Select(props: SelectProps) {
         <span id={valueId}>{chosen()?.label}</span>
       </button>
       <Show when={open()}>
-        <Portal mount={button.closest('.overlay') ?? document.body}>
+        {/* Inside the dialog the list belongs to, so it is part of it for assistive technology. */}
+        <Portal mount={button.closest('[role="dialog"]') ?? button.closest('.overlay') ?? document.body}>
           <OptionList
             anchor={button}
             label={props['aria-label']}

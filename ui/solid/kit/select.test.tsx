@@ -23,15 +23,21 @@ afterEach(() => {
   document.removeEventListener('keydown', countEscape);
 });
 
-function mount() {
+function mount({ inDialog = false } = {}) {
   const [chosen, setChosen] = createSignal('en');
   const overlay = document.createElement('div');
   overlay.className = 'overlay';
   document.body.append(overlay);
-  dispose = render(() => <Select class="field" aria-label="Langue" options={OPTIONS} selectedKey={chosen()} onSelect={setChosen} />, overlay);
+  let host = overlay;
+  if (inDialog) {
+    host = document.createElement('div');
+    host.setAttribute('role', 'dialog');
+    overlay.append(host);
+  }
+  dispose = render(() => <Select class="field" aria-label="Langue" options={OPTIONS} selectedKey={chosen()} onSelect={setChosen} />, host);
   escapesBeyond = 0;
   document.addEventListener('keydown', countEscape);
-  return { chosen, button: overlay.querySelector('button')! };
+  return { chosen, button: host.querySelector('button')! };
 }
 
 const list = () => document.querySelector<HTMLElement>('[role="listbox"]');
@@ -47,6 +53,12 @@ describe('a select', () => {
     expect(button.getAttribute('aria-expanded')).toBe('true');
     expect(focusedText()).toBe('English');
     expect(list()!.closest('.overlay')).not.toBeNull();
+  });
+
+  test('in a dialog, its list is drawn inside that dialog, so it stays part of it for assistive technology', () => {
+    const { button } = mount({ inDialog: true });
+    button.click();
+    expect(list()!.closest('[role="dialog"]')).not.toBeNull();
   });
 
   test.each([
