@@ -12,6 +12,11 @@ interface ZaapButtonProps {
   item: ListItem;
   /** The caller's look: "ptile__act ptile__act--zaap" on tiles. */
   class: string;
+  /**
+   * A stop of the Tab road (a row of the sheet). A tile's button is not: the launcher's own keys
+   * reach it, and a press on it must not reach the tile beneath.
+   */
+  tabStop?: boolean;
 }
 
 /** Ticks or unticks the item's zaap; shown only when the item has a zaap to go through and is no zaap itself. */
@@ -28,14 +33,14 @@ export function ZaapButton(props: ZaapButtonProps) {
         <button
           ref={(button) => tips.trigger(button, () => model()?.tooltip ?? '')}
           type="button"
-          tabindex="-1"
+          tabindex={props.tabStop ? undefined : -1}
           class={`${props.class}${shown().pressed ? ' is-on' : ''}`}
           aria-label={shown().label}
           aria-pressed={shown().pressed}
           // The press belongs to the button alone: the tile under it must neither copy nor start a drag.
-          onPointerDown={(event) => event.stopPropagation()}
+          onPointerDown={(event) => props.tabStop || event.stopPropagation()}
           onClick={(event) => {
-            event.stopPropagation();
+            if (!props.tabStop) event.stopPropagation();
             ui.toggleZaap(props.item);
           }}
         >

@@ -2,7 +2,6 @@ import { createEffect, createMemo, For, on, Show, type JSX } from 'solid-js';
 import { deleteCustomPosition } from '../../settings/changes';
 import { activeFavorites } from '../../settings/reads';
 import { itemForSettingsKey, type ListItem } from '../../travel/items';
-import { zaapToggleTexts } from '../../travel/menuTexts';
 import { draftForItem, newFixDraft, newPositionDraft } from '../../views/editors/draft';
 import { rowDetail } from '../../views/sheet/rowDetail';
 import { correctionKeys } from '../../views/sheet/sheetModel';
@@ -10,8 +9,9 @@ import { createDraftActions } from '../editors/draftActions';
 import { UndoIcon } from '../editors/editorIcons';
 import { RowPortrait } from '../editors/RowPortrait';
 import { PencilIcon, PlusIcon } from '../header/headerIcons';
-import { CrossIcon, StarIcon, ZaapArchIcon } from '../icons';
+import { CrossIcon, StarIcon } from '../icons';
 import { useTips } from '../kit/Tip';
+import { ZaapButton } from '../options/ZaapButton';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
 import { useI18n } from '../settings/i18n';
@@ -78,7 +78,7 @@ export function PositionsSection() {
               <div class="row row--position">
                 <RowPortrait item={item} />
                 <RowText item={item} />
-                <RowZaapToggle item={item} />
+                <ZaapButton class="zaap-toggle zaap-toggle--inline" tabStop item={item} />
                 <IconButton label={favoriteLabel()} tip={favoriteLabel()} onPress={() => ui.toggleFavorite(item.id)}>
                   <StarIcon filled={favorite()} />
                 </IconButton>
@@ -121,35 +121,6 @@ export function PositionsSection() {
         </For>
       </section>
     </div>
-  );
-}
-
-/**
- * A row's zaap toggle. Unlike a tile's, which the launcher's own keys reach, it is one stop of the
- * Tab road through the sheet.
- */
-function RowZaapToggle(props: { item: ListItem }) {
-  const { settings } = useStore();
-  const catalog = useItems();
-  const { t } = useI18n();
-  const ui = useUi();
-  const tips = useTips();
-  const model = createMemo(() => zaapToggleTexts(catalog().base, props.item, settings(), catalog().lang, t()));
-  return (
-    <Show when={model()}>
-      {(shown) => (
-        <button
-          ref={(button) => tips.trigger(button, () => model()?.tooltip ?? '')}
-          type="button"
-          class={`zaap-toggle zaap-toggle--inline${shown().pressed ? ' is-on' : ''}`}
-          aria-label={shown().label}
-          aria-pressed={shown().pressed}
-          onClick={() => ui.toggleZaap(props.item)}
-        >
-          <ZaapArchIcon />
-        </button>
-      )}
-    </Show>
   );
 }
 
