@@ -1,7 +1,4 @@
-import { restoreOriginal, saveCorrection, saveCustomPosition, type SavedCustomPosition } from '../../settings/changes';
-import { DEFAULT_PLACE_ICON, isPlaceIcon, recordKey, type Settings } from '../../settings/document';
-import { newCustomId } from '../../settings/ids';
-import { parseCoords } from '../../travel/coords';
+import { restoreDraft, saveDraft } from '../../views/editors/draftWrites';
 import type { Draft } from '../../views/overlay/controller';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
@@ -14,61 +11,14 @@ export interface DraftActions {
   restore(npcId: number): void;
 }
 
-/** Whether the NPC has anything of its own to restore. */
-export function hasOwnCorrection(settings: Settings, npcId: number): boolean {
-  const key = recordKey(npcId);
-  return Object.hasOwn(settings.fixes, key) || Object.hasOwn(settings.zaapFor, key);
-}
-
 /** The editors' writes; made inside the overlay, where the store, the items and the controller are. */
 export function createDraftActions(): DraftActions {
   const { update } = useStore();
   const catalog = useItems();
   const ui = useUi();
-
-  const save = (draft: Draft) => {
-    const coordinates = parseCoords(draft.coords);
-    if (coordinates === null) return;
-    const items = catalog();
-    if (draft.kind === 'position') {
-      let saved: SavedCustomPosition | null = null;
-      update((settings) => {
-        saved = saveCustomPosition(
-          settings,
-          {
-            id: draft.id,
-            name: draft.name,
-            coordinates,
-            icon: isPlaceIcon(draft.icon) ? draft.icon : DEFAULT_PLACE_ICON,
-            color: draft.color,
-            zaap: draft.zaap,
-            useZaap: draft.useZaap,
-          },
-          items,
-          newCustomId(),
-        );
-        return saved.settings;
-      });
-      const result = saved as SavedCustomPosition | null;
-      if (result) {
-        const name = result.position.name;
-        ui.notify((t) => (result.addedToFavorites ? t.positionAddedToFavorites({ name }) : t.positionSaved({ name })));
-      }
-    } else {
-      const npc = draft.id === null ? undefined : items.byId.get(draft.id);
-      if (!npc) return;
-      update((settings) => saveCorrection(settings, npc, { coordinates, zaap: draft.zaap, useZaap: draft.useZaap }));
-      ui.notify((t) => t.npcFixed({ name: npc.name }));
-    }
-    ui.setDraft(null);
+  const writer = { update, notify: ui.notify, setDraft: ui.setDraft };
+  return {
+    save: (draft) => saveDraft(draft, catalog(), writer),
+    restore: (npcId) => restoreDraft(npcId, catalog(), writer),
   };
-
-  const restore = (npcId: number) => {
-    update((settings) => restoreOriginal(settings, npcId));
-    const name = catalog().byId.get(npcId)?.name ?? '';
-    ui.notify((t) => t.originalRestored({ name }));
-    ui.setDraft(null);
-  };
-
-  return { save, restore };
 }

@@ -10,7 +10,8 @@ import { canSave, coordinatesError, withName, withoutNpc, withPickedNpc, withZaa
 import { editorView } from './editorModel';
 import { IconChoices } from './IconChoices';
 import { ChosenNpc, NpcSearch } from './NpcPicker';
-import { hasOwnCorrection, useDraftActions } from './useDraftActions';
+import { hasOwnCorrection } from './draftWrites';
+import { useDraftActions } from './useDraftActions';
 import { ZaapSelect } from './ZaapSelect';
 import './editors.css';
 

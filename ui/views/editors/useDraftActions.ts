@@ -1,11 +1,8 @@
 import { useCallback } from 'react';
-import { DEFAULT_PLACE_ICON, isPlaceIcon, recordKey, type Settings } from '../../settings/document';
-import { restoreOriginal, saveCorrection, saveCustomPosition, type SavedCustomPosition } from '../../settings/changes';
-import { newCustomId } from '../../settings/ids';
 import { useStore } from '../../settings/store';
-import { parseCoords } from '../../travel/coords';
 import { useUi, type Draft } from '../overlay/controller';
 import { useItems } from '../overlay/items';
+import { restoreDraft, saveDraft } from './draftWrites';
 
 export interface DraftActions {
   /** Writes the draft to the settings with its notice, then ends it; does nothing without coordinates. */
@@ -14,65 +11,14 @@ export interface DraftActions {
   restore(npcId: number): void;
 }
 
-/** Whether the NPC has anything of its own to restore. */
-export function hasOwnCorrection(settings: Settings, npcId: number): boolean {
-  const key = recordKey(npcId);
-  return Object.hasOwn(settings.fixes, key) || Object.hasOwn(settings.zaapFor, key);
-}
-
 export function useDraftActions(): DraftActions {
   const { update } = useStore();
   const catalog = useItems();
   const ui = useUi();
-
-  const save = useCallback(
-    (draft: Draft) => {
-      const coordinates = parseCoords(draft.coords);
-      if (coordinates === null) return;
-      if (draft.kind === 'position') {
-        let saved: SavedCustomPosition | null = null;
-        update((settings) => {
-          saved = saveCustomPosition(
-            settings,
-            {
-              id: draft.id,
-              name: draft.name,
-              coordinates,
-              icon: isPlaceIcon(draft.icon) ? draft.icon : DEFAULT_PLACE_ICON,
-              color: draft.color,
-              zaap: draft.zaap,
-              useZaap: draft.useZaap,
-            },
-            catalog,
-            newCustomId(),
-          );
-          return saved.settings;
-        });
-        const result = saved as SavedCustomPosition | null;
-        if (result) {
-          const name = result.position.name;
-          ui.notify((t) => (result.addedToFavorites ? t.positionAddedToFavorites({ name }) : t.positionSaved({ name })));
-        }
-      } else {
-        const npc = draft.id === null ? undefined : catalog.byId.get(draft.id);
-        if (!npc) return;
-        update((settings) => saveCorrection(settings, npc, { coordinates, zaap: draft.zaap, useZaap: draft.useZaap }));
-        ui.notify((t) => t.npcFixed({ name: npc.name }));
-      }
-      ui.setDraft(null);
-    },
-    [catalog, ui, update],
-  );
-
+  const save = useCallback((draft: Draft) => saveDraft(draft, catalog, { update, notify: ui.notify, setDraft: ui.setDraft }), [catalog, ui, update]);
   const restore = useCallback(
-    (npcId: number) => {
-      update((settings) => restoreOriginal(settings, npcId));
-      const name = catalog.byId.get(npcId)?.name ?? '';
-      ui.notify((t) => t.originalRestored({ name }));
-      ui.setDraft(null);
-    },
+    (npcId: number) => restoreDraft(npcId, catalog, { update, notify: ui.notify, setDraft: ui.setDraft }),
     [catalog, ui, update],
   );
-
   return { save, restore };
 }
