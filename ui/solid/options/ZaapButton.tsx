@@ -26,7 +26,11 @@ export function ZaapButton(props: ZaapButtonProps) {
   const { t } = useI18n();
   const ui = useUi();
   const tips = useTips();
-  const model = createMemo(() => zaapToggleTexts(catalog().base, props.item, settings(), catalog().lang, t()));
+  // The zaap choices alone: an opacity drag or a theme change leaves every tile's button as it was.
+  const zaapChoices = createMemo(settings, undefined, {
+    equals: (a, b) => a.zaapOn === b.zaapOn && a.zaapFor === b.zaapFor && a.zaapDefault === b.zaapDefault,
+  });
+  const model = createMemo(() => zaapToggleTexts(catalog().base, props.item, zaapChoices(), catalog().lang, t()));
   return (
     <Show when={model()}>
       {(shown) => (
