@@ -127,8 +127,12 @@ describe('settings sheet', () => {
     await closeSheet();
 
     await page().locator('.launcher input').fill('Forgeron Tullio');
-    await page().locator('#launcher-tiles .ptile__act--zaap').first().click();
+    const zaapButton = page().locator('#launcher-tiles .ptile__act--zaap').first();
+    const pressedBefore = await zaapButton.getAttribute('aria-pressed');
+    await zaapButton.click();
     await expect.poll(async () => Object.keys(((await storedSettings(page()))?.zaapOn ?? {}) as object).length).toBe(1);
+    // The tile's own button shows the choice it just made.
+    await expect.poll(() => zaapButton.getAttribute('aria-pressed')).toBe(pressedBefore === 'true' ? 'false' : 'true');
 
     await openSheet();
     await tab('Zaap').click();
