@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 NINJA_JOBS ?= 2
 SETUP_STAMP := $(BUILD_DIR)/.setup-done
-PAGE_SOURCES := $(shell find ui \( -path ui/dist -o -path ui/dist-solid \) -prune -o -type f -print 2>/dev/null) vite.config.ts config/endpoints.json package-lock.json
+PAGE_SOURCES := $(shell find ui -path ui/dist -prune -o -type f -print 2>/dev/null) vite.config.ts config/endpoints.json package-lock.json
 
 WINDOWS_BUILD_DIR ?= build-windows
 

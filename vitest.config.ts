@@ -1,5 +1,5 @@
 import { defineConfig } from 'vitest/config';
-import { viewLayerPlugins } from './vite.config.ts';
+import solid from 'vite-plugin-solid';
 
 const defines = {
   __API_BASE_URL__: JSON.stringify('http://127.0.0.1:47801/'),
@@ -8,7 +8,7 @@ const defines = {
 };
 
 export default defineConfig({
-  plugins: viewLayerPlugins(),
+  plugins: [solid()],
   define: defines,
   test: {
     projects: [

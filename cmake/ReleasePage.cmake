@@ -3,7 +3,7 @@
 find_program(PNJ_NPX npx REQUIRED)
 set(PNJ_PAGE_DIST "${CMAKE_BINARY_DIR}/page")
 file(GLOB_RECURSE _pnj_page_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/ui/*")
-list(FILTER _pnj_page_sources EXCLUDE REGEX "/ui/dist(-solid)?/|\\.test\\.tsx?$")
+list(FILTER _pnj_page_sources EXCLUDE REGEX "/ui/dist/|\\.test\\.tsx?$")
 add_custom_command(
   OUTPUT "${PNJ_PAGE_DIST}/index.html"
   COMMAND "${CMAKE_COMMAND}" -E env NODE_ENV=production "PNJ_API_BASE_URL=${PNJ_SETTING_apiBaseUrl}"

@@ -1,12 +1,11 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { render } from 'solid-js/web';
 import { fetchJson, startGameData, withStoredCatalogRead } from './gamedata/loader';
 import { host } from './host';
 import { npcIdsNamedBy } from './settings/reads';
 import { kitThemes } from './theme/kitTheme';
-import { App } from './views/app/App';
 import type { LoadGameData } from './views/app/attempt';
 import { findRoot, readStartup } from './views/app/pageStart';
+import { App } from './views/app/App';
 
 async function start(): Promise<void> {
   const root = findRoot(document);
@@ -20,11 +19,7 @@ async function start(): Promise<void> {
   const firstNpcIds = npcIdsNamedBy(startup.settings);
   const loadGameData: LoadGameData = (onProgress) =>
     startGameData(services, (url) => fetchJson(url), onProgress, {}, firstNpcIds);
-  createRoot(root).render(
-    <StrictMode>
-      <App startup={startup} loadGameData={loadGameData} />
-    </StrictMode>,
-  );
+  render(() => <App startup={startup} loadGameData={loadGameData} />, root);
 }
 
 void start();

@@ -40,6 +40,33 @@ interface FirstFrame {
   oneFrameLater?: { names: (string | null)[]; noMatchHint: boolean };
 }
 
+describe('the whole index after the first', () => {
+  test('keeps the tiles of the first frame: a press that lands on one as the rest arrives is not lost', async () => {
+    await storeSettings(page(), overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });
+    // First in this file: the init scripts of later tests, which type at once, are not there yet.
+    await page().addInitScript(() => {
+      const seen = window as unknown as { firstTiles?: Element[] };
+      new MutationObserver(() => {
+        const tiles = [...document.querySelectorAll('#launcher-tiles [role="option"]')];
+        if (!seen.firstTiles && tiles.length > 0) seen.firstTiles = tiles;
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page().goto(overlay().stage.server.url);
+    const wholeShown = () => page().evaluate(() => performance.getEntriesByName('pnj:whole-index-shown').length > 0);
+    await expect.poll(wholeShown, { timeout: 45_000 }).toBe(true);
+    // The frame that draws the whole index's items.
+    await page().evaluate(() => new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0))));
+    const firstTiles = await page().evaluate(() => {
+      const seen = window as unknown as { firstTiles?: Element[] };
+      return seen.firstTiles?.map((tile) => [tile.querySelector('.ptile__name')?.textContent, tile.isConnected]);
+    });
+    expect(firstTiles).toEqual([
+      ['Zéphyrine la dernière', true],
+      ['Habitant 2', true],
+    ]);
+  });
+});
+
 describe('a start from the stored catalog', () => {
   test('shows the favourites before every NPC is indexed, and a search typed at once waits for the rest', async () => {
     await storeSettings(page(), overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });

@@ -1,15 +1,13 @@
 // @vitest-environment jsdom
-import { act, renderHook } from '@testing-library/react';
-import type { ReactNode } from 'react';
-import { useLocale } from 'react-aria-components';
+import { createRoot } from 'solid-js';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { fakeHost } from '../gamedata/testing/fixtures';
 import type { HostServices } from '../host/types';
 import { addProfile, setLanguage, setOpacity, setTheme } from './changes';
 import type { Settings } from './document';
-import { useI18n } from './i18n';
+import { OUTSIDE_LANGUAGE_PROVIDER, useI18n, type LanguageContextValue } from './i18n';
 import type { Language } from './language';
-import { StoreProvider, useFlush, useSaveStatus, useStore } from './store';
+import { OUTSIDE_STORE_PROVIDER, StoreProvider, useStore, type StoreValue } from './store';
 import { settingsWith } from './testing/fixtures';
 
 interface RecordingHost extends HostServices {
@@ -31,29 +29,44 @@ function recordingHost(): RecordingHost {
   };
 }
 
-function useEverything() {
-  return { store: useStore(), flush: useFlush(), i18n: useI18n(), locale: useLocale().locale };
+interface Mounted {
+  store: StoreValue;
+  i18n: LanguageContextValue;
+}
+
+const disposers: (() => void)[] = [];
+afterEach(() => disposers.splice(0).forEach((dispose) => dispose()));
+
+/** The store and the language under it, as the page mounts them, over `host`. */
+function mountStore(host: HostServices, initial: Settings = settingsWith(), systemLanguage: Language = 'fr', savedAtStart?: boolean): Mounted {
+  return createRoot((dispose) => {
+    disposers.push(dispose);
+    let mounted: Mounted | undefined;
+    function Capture() {
+      mounted = { store: useStore(), i18n: useI18n() };
+      return null;
+    }
+    <StoreProvider initial={initial} systemLanguage={systemLanguage} host={host} savedAtStart={savedAtStart}>
+      <Capture />
+    </StoreProvider>;
+    return mounted!;
+  });
 }
 
 function renderStore(initial: Settings = settingsWith(), systemLanguage: Language = 'fr') {
   const host = recordingHost();
-  const props = { initial, systemLanguage, host };
-  const wrapper = ({ children }: { children: ReactNode }) => <StoreProvider {...props}>{children}</StoreProvider>;
-  const rendered = renderHook(useEverything, { wrapper });
-  return { host, ...rendered };
+  return { host, ...mountStore(host, initial, systemLanguage) };
 }
 
-describe('hooks outside their providers', () => {
-  beforeEach(() => vi.spyOn(console, 'error').mockImplementation(() => undefined));
-  afterEach(() => vi.restoreAllMocks());
-
+describe('reads outside their providers', () => {
   test.each([
-    ['useStore', useStore, 'useStore outside StoreProvider'],
-    ['useFlush', useFlush, 'useStore outside StoreProvider'],
-    ['useSaveStatus', useSaveStatus, 'useStore outside StoreProvider'],
-    ['useI18n', useI18n, 'useI18n outside LanguageProvider'],
-  ])('%s throws %j', (_name, hook, message) => {
-    expect(() => renderHook(hook as () => unknown)).toThrow(message);
+    ['useStore', useStore, OUTSIDE_STORE_PROVIDER],
+    ['useI18n', useI18n, OUTSIDE_LANGUAGE_PROVIDER],
+  ])('%s throws %j', (_name, read, message) => {
+    expect(() => createRoot((dispose) => {
+      disposers.push(dispose);
+      return (read as () => unknown)();
+    })).toThrow(message);
   });
 });
 
@@ -62,72 +75,100 @@ describe('settings store', () => {
   afterEach(() => vi.useRealTimers());
 
   it('applies each change to the document left by the previous one', () => {
-    const { result } = renderStore();
-    act(() => {
-      result.current.store.update((settings) => addProfile(settings, 'pa', 'fr'));
-      result.current.store.update((settings) => addProfile(settings, 'pb', 'fr'));
-    });
-    expect(result.current.store.settings.profiles.map((profile) => profile.name)).toEqual(['Principal', 'Profil 2', 'Profil 3']);
-    expect(result.current.store.settings.profile).toBe('pb');
+    const { store } = renderStore();
+    store.update((settings) => addProfile(settings, 'pa', 'fr'));
+    store.update((settings) => addProfile(settings, 'pb', 'fr'));
+    expect(store.settings().profiles.map((profile) => profile.name)).toEqual(['Principal', 'Profil 2', 'Profil 3']);
+    expect(store.settings().profile).toBe('pb');
   });
 
   it('saves three quick changes once, with the third document, 250 ms after the third', async () => {
-    const { result, host } = renderStore();
+    const { store, host } = renderStore();
     for (const theme of ['one', 'two', 'three']) {
-      act(() => result.current.store.update((settings) => setTheme(settings, theme)));
-      await act(() => vi.advanceTimersByTimeAsync(100));
+      store.update((settings) => setTheme(settings, theme));
+      await vi.advanceTimersByTimeAsync(100);
     }
     expect(host.saves).toEqual([]);
-    await act(() => vi.advanceTimersByTimeAsync(150));
+    await vi.advanceTimersByTimeAsync(150);
     expect(host.saves.map((saved) => saved.theme)).toEqual(['three']);
-    expect(host.saves[0]).toBe(result.current.store.settings);
+    expect(host.saves[0]).toBe(store.settings());
+  });
+
+  it('a change that returns the same document neither shows nor saves anything', async () => {
+    const { store, host } = renderStore();
+    const before = store.settings();
+    store.update((settings) => settings);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.settings()).toBe(before);
+    expect(host.saves).toEqual([]);
   });
 
   it('a flush 100 ms after a change has saved it when it completes', async () => {
-    const { result, host } = renderStore();
-    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
-    await act(() => vi.advanceTimersByTimeAsync(100));
-    await act(() => result.current.flush());
+    const { store, host } = renderStore();
+    store.update((settings) => setTheme(settings, 'night'));
+    await vi.advanceTimersByTimeAsync(100);
+    await store.flush();
     expect(host.saves.map((saved) => saved.theme)).toEqual(['night']);
   });
 
-  it('flushes the pending save when the page is hidden', async () => {
-    const { result, host } = renderStore();
-    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
-    await act(async () => {
-      window.dispatchEvent(new Event('pagehide'));
+  test.each([
+    ['the page is hidden', () => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }],
+    ['the page is left', () => window.dispatchEvent(new Event('pagehide'))],
+    ['the shell asks the page to close', () => window.dispatchEvent(new Event('beforeunload'))],
+  ])('flushes the pending save when %s', async (_when, leave) => {
+    const { store, host } = renderStore();
+    store.update((settings) => setTheme(settings, 'night'));
+    try {
+      leave();
       await vi.advanceTimersByTimeAsync(0);
-    });
+    } finally {
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
     expect(host.saves.map((saved) => saved.theme)).toEqual(['night']);
+  });
+
+  it('a store that is gone no longer saves when the page is left', async () => {
+    const host = recordingHost();
+    createRoot((dispose) => {
+      <StoreProvider initial={settingsWith()} systemLanguage="fr" host={host}>
+        {null}
+      </StoreProvider>;
+      dispose();
+    });
+    window.dispatchEvent(new Event('pagehide'));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(host.saves).toEqual([]);
   });
 
   it('applies the opacity at start and whenever it changes, at once', async () => {
-    const { result, host } = renderStore(settingsWith({ opacity: 0.8 }));
+    const { store, host } = renderStore(settingsWith({ opacity: 0.8 }));
     expect(host.opacities).toEqual([0.8]);
-    act(() => result.current.store.update((settings) => setTheme(settings, 'night')));
-    act(() => result.current.store.update((settings) => setOpacity(settings, 45)));
+    store.update((settings) => setTheme(settings, 'night'));
+    store.update((settings) => setOpacity(settings, 45));
     expect(host.opacities).toEqual([0.8, 0.45]);
     expect(host.saves).toEqual([]);
   });
 
   test.each([
-    [null, 'fr', 'fr', 'fr-FR', 'Principal'],
-    [null, 'en', 'en', 'en', 'Main'],
-    ['de', 'fr', 'de', 'de-DE', 'Hauptprofil'],
-    ['es', 'en', 'es', 'es-ES', 'Principal'],
-  ] as const)('stored language %j on a %j system gives %j everywhere', (language, system, lang, locale, text) => {
-    const { result } = renderStore(settingsWith({ language }), system);
-    expect(result.current.i18n.lang).toBe(lang);
-    expect(result.current.i18n.t.defaultProfile).toBe(text);
-    expect(result.current.locale).toBe(locale);
+    [null, 'fr', 'fr', 'Principal'],
+    [null, 'en', 'en', 'Main'],
+    ['de', 'fr', 'de', 'Hauptprofil'],
+    ['es', 'en', 'es', 'Principal'],
+  ] as const)('stored language %j on a %j system gives %j everywhere', (language, system, lang, text) => {
+    const { i18n } = renderStore(settingsWith({ language }), system);
+    expect(i18n.lang()).toBe(lang);
+    expect(i18n.t().defaultProfile).toBe(text);
     expect(document.documentElement.lang).toBe(lang);
   });
 
-  it('switches texts, kit locale and page language at once, without renaming profiles', () => {
-    const { result } = renderStore();
-    act(() => result.current.store.update((settings) => setLanguage(settings, 'en')));
-    expect([result.current.i18n.t.settings, result.current.locale, document.documentElement.lang]).toEqual(['Settings', 'en', 'en']);
-    expect(result.current.store.settings.profiles[0].name).toBe('Principal');
+  it('switches texts and page language at once, without renaming profiles', () => {
+    const { store, i18n } = renderStore();
+    store.update((settings) => setLanguage(settings, 'en'));
+    expect([i18n.t().settings, document.documentElement.lang]).toEqual(['Settings', 'en']);
+    expect(store.settings().profiles[0].name).toBe('Principal');
   });
 });
 
@@ -150,17 +191,12 @@ describe('how saving has gone', () => {
         if (disk.full) throw new Error('ENOSPC: no space left on device');
       },
     };
-    const wrapper = ({ children }: { children: ReactNode }) => (
-      <StoreProvider initial={settingsWith()} systemLanguage="fr" host={host} savedAtStart={savedAtStart}>
-        {children}
-      </StoreProvider>
-    );
-    const rendered = renderHook(() => ({ store: useStore(), status: useSaveStatus() }), { wrapper });
+    const { store } = mountStore(host, settingsWith(), 'fr', savedAtStart);
     const change = async (theme: string) => {
-      act(() => rendered.result.current.store.update((settings) => setTheme(settings, theme)));
-      await act(() => vi.advanceTimersByTimeAsync(250));
+      store.update((settings) => setTheme(settings, theme));
+      await vi.advanceTimersByTimeAsync(250);
     };
-    return { disk, change, status: () => rendered.result.current.status };
+    return { disk, change, status: store.saveStatus };
   }
 
   it('counts one run of failures for many failed changes, and a new run after a save went through', async () => {

@@ -1,4 +1,3 @@
-import type { CSSProperties } from 'react';
 import { findTheme, THEMES, type ColorTheme } from './themes';
 import { kitThemes as pageKitThemes, type KitTheme } from './kitTheme';
 
@@ -6,7 +5,8 @@ import { kitThemes as pageKitThemes, type KitTheme } from './kitTheme';
 export interface ThemeFrame {
   themeId: string;
   header: string;
-  style: CSSProperties;
+  /** Inline style as the DOM names it: the theme's custom properties and `color-scheme`. */
+  style: Record<string, string>;
 }
 
 /** Resolves a stored theme id and header style into the overlay element's attributes. */
@@ -19,6 +19,6 @@ export function themeFrame(
   const theme = findTheme(storedTheme, themes);
   const kit = kitThemes.get(`pnj-${theme.id}`) ?? kitThemes.get('pnj-standard');
   if (!kit) throw new Error('missing default theme');
-  const style = { ...kit.tokens, '--banner': theme.colors.banner, colorScheme: kit.colorScheme } as CSSProperties;
+  const style = { ...kit.tokens, '--banner': theme.colors.banner, 'color-scheme': kit.colorScheme };
   return { themeId: theme.id, header, style };
 }

@@ -95,7 +95,7 @@ describe('themeFrame', () => {
     const frame = themeFrame('gone', 'block');
     expect(frame.themeId).toBe('standard');
     expect(frame.header).toBe('block');
-    expect(frame.style).toMatchObject({ '--banner': '#7b74c0', '--color-background-body': '#26283a', colorScheme: 'dark' });
+    expect(frame.style).toMatchObject({ '--banner': '#7b74c0', '--color-background-body': '#26283a', 'color-scheme': 'dark' });
   });
 
   test('a known id carries its own banner', () => {

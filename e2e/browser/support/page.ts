@@ -12,15 +12,14 @@ export const API_PREFIX = '/api/';
 export const PORTRAIT_PREFIX = '/sim';
 
 /**
- * Runs `vite build` into a fresh temporary folder and gives that folder. The build follows the
- * caller's environment: PNJ_VIEW_LAYER=solid tests the Solid page instead of the React one.
+ * Runs `vite build` into a fresh temporary folder and gives that folder.
  */
 export async function buildPage(): Promise<string> {
   const outDir = await mkdtemp(join(tmpdir(), 'pnj-e2e-page-'));
   await new Promise<void>((done, fail) => {
     const child = spawn('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error', '--bypass-lock'], {
       cwd: repoRoot,
-      // The test runner sets NODE_ENV=test, which would give React's development build; the
+      // The test runner sets NODE_ENV=test, which would give Solid's development build; the
       // page under test is the one users get.
       env: { ...process.env, NODE_ENV: 'production', PNJ_API_BASE_URL: API_PREFIX, PNJ_PORTRAIT_CACHE_BASE: PORTRAIT_PREFIX },
       stdio: ['ignore', 'inherit', 'inherit'],

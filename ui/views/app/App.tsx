@@ -1,45 +1,62 @@
-import { useEffect, useState } from 'react';
+import { createEffect, createMemo, createSignal, on, onCleanup, Show } from 'solid-js';
+import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { afterNextFrame, nextTask } from '../../gamedata/slices';
-import { LanguageProvider } from '../../settings/i18n';
 import { effectiveLanguage, type Language } from '../../settings/language';
-import { ThemeContainer } from '../../theme/ThemeContainer';
 import { prepareCatalogItems } from '../../travel/items';
+import { progressOncePerFrame, runAttempt, type LoadGameData, type Phase, type WholeIndexSteps } from '../app/attempt';
+import type { StartupValues } from '../app/pageStart';
 import { MainView } from '../overlay/MainView';
-import { progressOncePerFrame, runAttempt, type LoadGameData, type Phase, type WholeIndexSteps } from './attempt';
+import { LanguageProvider } from '../../settings/i18n';
+import { ThemeContainer } from '../../theme/ThemeContainer';
 import { LoadingScreen } from './LoadingScreen';
-import type { StartupValues } from './pageStart';
+
+type ReadyPhase = Extract<Phase, { name: 'ready' }>;
+type ShownPhase = Extract<Phase, { name: 'loading' } | { name: 'failed' }>;
 
 /** The page's top level: the loading screen while a catalog is downloaded, then the main view. */
-export function App({ startup, loadGameData }: { startup: StartupValues; loadGameData: LoadGameData }) {
-  const [attempt, setAttempt] = useState(0);
-  const [phase, setPhase] = useState<Phase>({ name: 'starting' });
-
+export function App(props: { startup: StartupValues; loadGameData: LoadGameData }) {
+  const startup = props.startup;
+  const [attempt, setAttempt] = createSignal(0);
+  const [phase, setPhase] = createSignal<Phase>({ name: 'starting' });
   const lang = effectiveLanguage(startup.settings, startup.systemLanguage);
 
-  useEffect(() => {
-    const flag = { current: true };
-    void runAttempt(loadGameData, progressOncePerFrame(setPhase), flag, wholeIndexSteps(lang));
-    return () => {
-      flag.current = false;
-    };
-  }, [attempt, loadGameData, lang]);
+  createEffect(
+    on(attempt, () => {
+      const flag = { current: true };
+      void runAttempt(props.loadGameData, progressOncePerFrame(setPhase), flag, wholeIndexSteps(lang));
+      onCleanup(() => {
+        flag.current = false;
+      });
+    }),
+  );
 
-  if (phase.name === 'ready') return <MainView startup={startup} base={phase.base} wholeNow={phase.wholeNow} />;
+  const ready = createMemo(() => (phase().name === 'ready' ? (phase() as ReadyPhase) : null));
+  const shown = () => phase() as ShownPhase;
+  // The main view is made once; a newer index (the whole one, a refresh) reaches it as a new value.
+  const base = (): CatalogIndex => ready()!.base;
+  const wholeNow = () => ready()?.wholeNow?.();
 
   return (
-    <LanguageProvider lang={lang}>
-      <ThemeContainer theme={startup.settings.theme} header={startup.settings.header}>
-        {phase.name !== 'starting' && (
-          <LoadingScreen
-            phase={phase}
-            onRetry={() => {
-              setPhase({ name: 'loading', progress: 0 });
-              setAttempt((n) => n + 1);
-            }}
-          />
-        )}
-      </ThemeContainer>
-    </LanguageProvider>
+    <Show
+      when={ready() !== null}
+      fallback={
+        <LanguageProvider lang={lang}>
+          <ThemeContainer theme={startup.settings.theme} header={startup.settings.header}>
+            <Show when={phase().name !== 'starting'}>
+              <LoadingScreen
+                phase={shown()}
+                onRetry={() => {
+                  setPhase({ name: 'loading', progress: 0 });
+                  setAttempt((n) => n + 1);
+                }}
+              />
+            </Show>
+          </ThemeContainer>
+        </LanguageProvider>
+      }
+    >
+      <MainView startup={startup} base={base()} wholeNow={wholeNow} />
+    </Show>
   );
 }
 

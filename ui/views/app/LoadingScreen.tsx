@@ -1,61 +1,55 @@
-import { memo } from 'react';
-import { Button } from 'react-aria-components';
-import { useI18n } from '../../settings/i18n';
+import { Show } from 'solid-js';
+import { progressPercent, type Phase } from '../app/attempt';
 import { HeaderBar } from '../header/HeaderBar';
 import { LogoMark } from '../icons';
-import { progressPercent, type Phase } from './attempt';
+import { useI18n } from '../../settings/i18n';
+
+type ShownPhase = Extract<Phase, { name: 'loading' } | { name: 'failed' }>;
 
 interface LoadingScreenProps {
-  phase: Extract<Phase, { name: 'loading' } | { name: 'failed' }>;
+  phase: ShownPhase;
   onRetry(): void;
 }
 
 /** Shown until the first catalog index exists: progress, or why it failed and a retry. */
-export function LoadingScreen({ phase, onRetry }: LoadingScreenProps) {
+export function LoadingScreen(props: LoadingScreenProps) {
   const { t } = useI18n();
-  const loading = phase.name === 'loading';
+  const progress = () => (props.phase.name === 'loading' ? props.phase.progress : null);
+  const reason = () => (props.phase.name === 'failed' ? props.phase.reason : null);
   return (
     <>
-      <LoadingBar />
-      <main className="boot" aria-live="polite">
-        <LogoMark className={loading ? 'boot__mark is-loading' : 'boot__mark'} />
-        {loading ? (
-          <LoadingProgress progress={phase.progress} />
-        ) : (
-          <>
-            <h1 className="boot__title">{t.offlineTitle}</h1>
-            <p className="boot__hint">{phase.reason ? t.veltraDbError(phase.reason) : t.offlineHint}</p>
-            {/* Drawn anew at each failure, so Enter retries straight away, then again after a failed retry. */}
-            <Button className="button-primary" onPress={onRetry} autoFocus>
-              {t.retry}
-            </Button>
-          </>
-        )}
+      {/* The bar is the same through a download's hundreds of progress reports: it is not drawn again for them. */}
+      <HeaderBar title="PNJ" variant="pbar--slim" />
+      <main class="boot" aria-live="polite">
+        <LogoMark class={progress() !== null ? 'boot__mark is-loading' : 'boot__mark'} />
+        <Show
+          when={progress() !== null}
+          fallback={
+            <>
+              <h1 class="boot__title">{t().offlineTitle}</h1>
+              <p class="boot__hint">{reason() ? t().veltraDbError(reason()!) : t().offlineHint}</p>
+              {/* Drawn anew at each failure, so Enter retries straight away, then again after a failed retry. */}
+              <button ref={(button) => queueMicrotask(() => button.focus())} type="button" class="button-primary" onClick={() => props.onRetry()}>
+                {t().retry}
+              </button>
+            </>
+          }
+        >
+          <LoadingProgress progress={progress()!} />
+        </Show>
       </main>
     </>
   );
 }
 
-// The bar is the same through a download's hundreds of progress reports: it is not drawn again for them.
-const LoadingBar = memo(function LoadingBar() {
-  return <HeaderBar title="PNJ" variant="pbar--slim" profiles={false} settings={false} />;
-});
-
-function LoadingProgress({ progress }: { progress: number }) {
+function LoadingProgress(props: { progress: number }) {
   const { t } = useI18n();
-  const n = progressPercent(progress);
+  const n = () => progressPercent(props.progress);
   return (
     <>
-      <h1 className="boot__title">{t.loading({ percent: t.percent({ n }) })}</h1>
-      <div
-        className="boot__bar"
-        role="progressbar"
-        aria-label={t.loadingLabel}
-        aria-valuemin={0}
-        aria-valuemax={100}
-        aria-valuenow={n}
-      >
-        <div className="boot__fill" style={{ width: `${progress * 100}%` }} />
+      <h1 class="boot__title">{t().loading({ percent: t().percent({ n: n() }) })}</h1>
+      <div class="boot__bar" role="progressbar" aria-label={t().loadingLabel} aria-valuemin={0} aria-valuemax={100} aria-valuenow={n()}>
+        <div class="boot__fill" style={{ width: `${props.progress * 100}%` }} />
       </div>
     </>
   );

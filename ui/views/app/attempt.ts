@@ -68,6 +68,7 @@ export async function runAttempt(
     await steps.prepare(index);
     if (!flag.current) return;
     setPhase({ name: 'ready', base: index });
+    performance.mark('pnj:whole-index-shown');
   }
   const newer = await start.refresh;
   if (!newer || !flag.current) return;

@@ -1,61 +1,71 @@
-import { useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from 'react';
-import { Input, Slider, SliderThumb, SliderTrack, Text, TextField } from 'react-aria-components';
+import { createComputed, createSignal, For, on, untrack } from 'solid-js';
 import { PALETTE } from '../../settings/document';
+import { hsvToHex, pointToSaturationValue, stepSaturationValue, type Hsv } from '../editors/colorMath';
+import { enterCode, pickerFromColor, setHsv, syncFromOutside, typeCode, type PickerStep } from '../editors/pickerState';
+import { HIDDEN_INPUT } from '../kit/hiddenInput';
+import { createTrackPointer } from '../kit/trackPointer';
+import { TextField } from '../kit/TextField';
 import { useI18n } from '../../settings/i18n';
-import { hsvToHex, pointToSaturationValue, stepSaturationValue, type Hsv } from './colorMath';
-import { enterCode, pickerFromColor, setHsv, syncFromOutside, typeCode, type PickerStep } from './pickerState';
 
 interface ColorPickerProps {
   color: string;
-  onChange: (color: string) => void;
+  onChange(color: string): void;
 }
 
-export function ColorPicker({ color, onChange }: ColorPickerProps) {
+const MAX_HUE = 359;
+
+export function ColorPicker(props: ColorPickerProps) {
   const { t } = useI18n();
-  const [picker, setPicker] = useState(() => pickerFromColor(color));
-  const [codeError, setCodeError] = useState(false);
+  const [state, setState] = createSignal(pickerFromColor(untrack(() => props.color)));
+  const [codeError, setCodeError] = createSignal(false);
   // A colour arriving from outside (a swatch, another draft) replaces what the picker remembers.
-  const state = syncFromOutside(picker, color);
-  if (state !== picker) {
-    setPicker(state);
-    setCodeError(false);
-  }
+  createComputed(
+    on(
+      () => props.color,
+      (color) => {
+        const next = syncFromOutside(untrack(state), color);
+        if (next === untrack(state)) return;
+        setState(next);
+        setCodeError(false);
+      },
+      { defer: true },
+    ),
+  );
 
   const apply = (step: PickerStep) => {
-    setPicker(step.state);
-    if (step.report !== null) onChange(step.report);
+    setState(step.state);
+    if (step.report !== null) props.onChange(step.report);
   };
-  const changeHsv = (hsv: Hsv) => apply(setHsv(hsv, color));
+  const changeHsv = (hsv: Hsv) => apply(setHsv(hsv, props.color));
 
-  const moveTo = (event: PointerEvent<HTMLDivElement>) => {
-    const box = event.currentTarget.getBoundingClientRect();
+  const moveTo = (event: PointerEvent) => {
+    const box = (event.currentTarget as HTMLElement).getBoundingClientRect();
     const { s, v } = pointToSaturationValue(event.clientX - box.left, event.clientY - box.top, box.width, box.height);
-    changeHsv({ h: state.hsv.h, s, v });
+    changeHsv({ h: state().hsv.h, s, v });
   };
-
-  const onAreaKey = (event: KeyboardEvent<HTMLDivElement>) => {
-    const next = stepSaturationValue(state.hsv, event.key, event.shiftKey);
+  const onAreaKey = (event: KeyboardEvent) => {
+    const next = stepSaturationValue(state().hsv, event.key, event.shiftKey);
     if (next === null) return;
     event.preventDefault();
-    changeHsv({ h: state.hsv.h, ...next });
+    changeHsv({ h: state().hsv.h, ...next });
   };
 
-  const percent = (fraction: number) => t.percent({ n: Math.round(fraction * 100) });
-  const pureHue = hsvToHex({ h: state.hsv.h, s: 1, v: 1 });
+  const percent = (fraction: number) => t().percent({ n: Math.round(fraction * 100) });
+  const pureHue = () => hsvToHex({ h: state().hsv.h, s: 1, v: 1 });
 
   return (
-    <fieldset className="color-picker">
-      <legend className="pane__label">{t.color}</legend>
+    <fieldset class="color-picker">
+      <legend class="pane__label">{t().color}</legend>
       <div
-        className="color-picker__area"
-        style={{ '--hue': pureHue } as CSSProperties}
+        class="color-picker__area"
+        style={{ '--hue': pureHue() }}
         role="slider"
-        tabIndex={0}
-        aria-label={t.saturationBrightness}
+        tabindex="0"
+        aria-label={t().saturationBrightness}
         aria-valuemin={0}
         aria-valuemax={100}
-        aria-valuenow={Math.round(state.hsv.s * 100)}
-        aria-valuetext={t.saturationBrightnessValue({ saturation: percent(state.hsv.s), brightness: percent(state.hsv.v) })}
+        aria-valuenow={Math.round(state().hsv.s * 100)}
+        aria-valuetext={t().saturationBrightnessValue({ saturation: percent(state().hsv.s), brightness: percent(state().hsv.v) })}
         onPointerDown={(event) => {
           event.currentTarget.setPointerCapture(event.pointerId);
           moveTo(event);
@@ -66,63 +76,91 @@ export function ColorPicker({ color, onChange }: ColorPickerProps) {
         onKeyDown={onAreaKey}
       >
         <span
-          className="color-picker__thumb"
-          style={{ left: `${state.hsv.s * 100}%`, top: `${(1 - state.hsv.v) * 100}%`, background: color }}
+          class="color-picker__thumb"
+          style={{ left: `${state().hsv.s * 100}%`, top: `${(1 - state().hsv.v) * 100}%`, background: props.color }}
         />
       </div>
-      <Slider
-        className="color-picker__hue"
-        aria-label={t.hue}
-        minValue={0}
-        maxValue={359}
-        step={1}
-        value={Math.round(state.hsv.h)}
-        onChange={(hue) => changeHsv({ ...state.hsv, h: hue })}
-      >
-        <SliderTrack className="color-picker__hue-track">
-          <SliderThumb className="color-picker__hue-thumb" />
-        </SliderTrack>
-      </Slider>
-      <div className="color-picker__swatches">
-        {PALETTE.map((swatch) => {
-          const on = swatch.color === color;
-          return (
-            <button
-              key={swatch.name}
-              type="button"
-              className={`color-swatch${on ? ' is-on' : ''}`}
-              style={{ background: swatch.color }}
-              aria-label={t.colors[swatch.name]}
-              title={t.colors[swatch.name]}
-              aria-pressed={on}
-              onClick={() => onChange(swatch.color)}
-            />
-          );
-        })}
+      <HueSlider label={t().hue} hue={Math.round(state().hsv.h)} onChange={(h) => changeHsv({ ...state().hsv, h })} />
+      <div class="color-picker__swatches">
+        <For each={PALETTE}>
+          {(swatch) => {
+            const on = () => swatch.color === props.color;
+            return (
+              <button
+                type="button"
+                class={`color-swatch${on() ? ' is-on' : ''}`}
+                style={{ background: swatch.color }}
+                aria-label={t().colors[swatch.name]}
+                title={t().colors[swatch.name]}
+                aria-pressed={on()}
+                onClick={() => props.onChange(swatch.color)}
+              />
+            );
+          }}
+        </For>
       </div>
       <TextField
-        className="color-picker__code"
-        aria-label={t.colorCode}
-        value={state.code}
-        isInvalid={codeError}
-        onChange={(text) => {
-          const step = typeCode(state, text);
+        class="color-picker__code"
+        aria-label={t().colorCode}
+        value={state().code}
+        placeholder="#efb504"
+        error={codeError() ? t().colorCodeError : null}
+        onInput={(text) => {
+          const step = typeCode(state(), text);
           setCodeError(step.showsError);
           apply(step);
         }}
-      >
-        <Input
-          className="field__input"
-          placeholder="#efb504"
-          spellCheck={false}
-          autoComplete="off"
-          onKeyDown={(event) => {
-            // Enter also reaches the form, which saves when it can.
-            if (event.key === 'Enter') apply(enterCode(state));
-          }}
-        />
-        {codeError && <Text slot="errorMessage" className="field__error">{t.colorCodeError}</Text>}
-      </TextField>
+        onKeyDown={(event) => {
+          // Enter also reaches the form, which saves when it can.
+          if (event.key === 'Enter') apply(enterCode(state()));
+        }}
+      />
     </fieldset>
+  );
+}
+
+/**
+ * The hue track over a native range input, which gives the keyboard road and what assistive
+ * technology hears; the pointer moves the thumb from anywhere on the track.
+ */
+function HueSlider(props: { label: string; hue: number; onChange(hue: number): void }) {
+  const [ring, setRing] = createSignal(false);
+  let track!: HTMLDivElement;
+  let input!: HTMLInputElement;
+
+  const set = (hue: number) => {
+    const next = Math.min(MAX_HUE, Math.max(0, Math.round(hue)));
+    if (next !== props.hue) props.onChange(next);
+  };
+  const onPointerDown = createTrackPointer(
+    () => track,
+    () => input,
+    (fraction) => set(fraction * MAX_HUE),
+  );
+
+  return (
+    <div class="color-picker__hue" role="group" aria-label={props.label}>
+      <div ref={track} class="color-picker__hue-track" onPointerDown={onPointerDown}>
+        <div
+          class="color-picker__hue-thumb"
+          data-focus-visible={ring() || undefined}
+          style={{ position: 'absolute', left: `${(props.hue / MAX_HUE) * 100}%`, transform: 'translate(-50%, -50%)' }}
+        >
+          <input
+            ref={input}
+            type="range"
+            style={HIDDEN_INPUT}
+            aria-label={props.label}
+            min={0}
+            max={MAX_HUE}
+            step={1}
+            value={props.hue}
+            onInput={(event) => set(Number(event.currentTarget.value))}
+            onFocus={(event) => setRing(event.currentTarget.matches(':focus-visible'))}
+            onBlur={() => setRing(false)}
+          />
+        </div>
+      </div>
+    </div>
   );
 }

@@ -1,142 +1,170 @@
-import { useRef, type FormEvent } from 'react';
-import { Button, Input, Label, Switch, Text, TextField } from 'react-aria-components';
+import { createMemo, createSignal, Show } from 'solid-js';
 import { defaultPositionName } from '../../settings/changes';
+import { canSave, coordinatesError, withName, withoutNpc, withPickedNpc, withZaapChoice, zaapChoiceValue } from '../editors/draft';
+import { editorView } from '../editors/editorModel';
+import type { Draft, FixDraft, PositionDraft } from '../overlay/sheetState';
+import { HIDDEN_INPUT } from '../kit/hiddenInput';
+import { TextField } from '../kit/TextField';
+import { useItems } from '../overlay/items';
 import { useI18n } from '../../settings/i18n';
 import { useStore } from '../../settings/store';
-import type { Draft, FixDraft, PositionDraft } from '../overlay/controller';
-import { useItems } from '../overlay/items';
 import { ColorPicker } from './ColorPicker';
-import { canSave, coordinatesError, withName, withoutNpc, withPickedNpc, withZaapChoice, zaapChoiceValue } from './draft';
-import { editorView } from './editorModel';
+import { hasOwnCorrection } from '../editors/draftWrites';
+import { createDraftActions } from './draftActions';
 import { IconChoices } from './IconChoices';
 import { ChosenNpc, NpcSearch } from './NpcPicker';
-import { hasOwnCorrection } from './draftWrites';
-import { useDraftActions } from './useDraftActions';
 import { ZaapSelect } from './ZaapSelect';
-import './editors.css';
+import '../editors/editors.css';
 
 interface DraftEditorProps {
   draft: Draft;
   /** Replaces the draft held by the overlay controller. */
-  onChange: (draft: Draft) => void;
+  onChange(draft: Draft): void;
   /** Drops the draft, back to the sheet's section. */
-  onEnd: () => void;
+  onEnd(): void;
 }
 
 /** The own-position editor and the NPC correction editor, on a draft saved only by its save button. */
-export function DraftEditor({ draft, onChange, onEnd }: DraftEditorProps) {
+export function DraftEditor(props: DraftEditorProps) {
   const { t } = useI18n();
   const { settings } = useStore();
   const catalog = useItems();
-  const { save, restore } = useDraftActions();
-  // Enter in the colour code reports a colour and submits in the same key press, before a re-render.
-  const latest = useRef(draft);
-  latest.current = draft;
-  const change = (next: Draft) => {
-    latest.current = next;
-    onChange(next);
+  const { save, restore } = createDraftActions();
+  const view = createMemo(() => editorView(props.draft, { settings: settings(), catalog: catalog(), t: t() }));
+  const position = () => (props.draft.kind === 'position' ? props.draft : null);
+  const fix = () => (props.draft.kind === 'fix' ? props.draft : null);
+  // Read at the moment of the change: the draft may have changed in the same key press (Enter in the colour code).
+  const changePosition = (change: Partial<PositionDraft>) => {
+    const draft = position();
+    if (draft) props.onChange({ ...draft, ...change });
+  };
+  const restorable = () => {
+    const draft = fix();
+    return draft !== null && draft.id !== null && hasOwnCorrection(settings(), draft.id) ? draft.id : null;
   };
 
-  const view = editorView(draft, { settings, catalog, t });
-  const savable = canSave(draft);
-
-  const submit = (event: FormEvent) => {
+  const submit = (event: SubmitEvent) => {
     event.preventDefault();
-    if (canSave(latest.current)) save(latest.current);
+    if (canSave(props.draft)) save(props.draft);
   };
 
   return (
-    <form className="pane pane--form" onSubmit={submit} noValidate>
-      {draft.kind === 'fix' && <FixTarget draft={draft} onChange={change} />}
-      {draft.kind === 'position' && (
-        <TextField className="field" value={draft.name} onChange={(name) => change(withName(draft, name))}>
-          <Label className="field__label">{t.name}</Label>
-          <Input
-            className="field__input"
-            placeholder={view.coordinates ? defaultPositionName(catalog, view.coordinates) : t.namePlaceholder}
-            spellCheck={false}
-            autoComplete="off"
-          />
-        </TextField>
-      )}
-      {view.showsPlace && (
-        <>
+    <form class="pane pane--form" onSubmit={submit} novalidate>
+      <Show when={fix()}>{(draft) => <FixTarget draft={draft()} onChange={props.onChange} />}</Show>
+      <Show when={position()}>
+        {(draft) => (
           <TextField
-            className="field"
-            value={draft.coords}
-            onChange={(coords) => change({ ...draft, coords })}
-            isInvalid={coordinatesError(draft.coords)}
-            autoFocus={draft.kind === 'position' && draft.id === null}
-          >
-            <Label className="field__label">{t.coordinates}</Label>
-            <Input className="field__input" placeholder="4,-18" spellCheck={false} autoComplete="off" />
-            {coordinatesError(draft.coords) && (
-              <Text slot="errorMessage" className="field__error">
-                {t.coordinatesError}
-              </Text>
-            )}
-          </TextField>
-          <ZaapSelect
-            sections={view.zaapSections}
-            value={zaapChoiceValue(draft)}
-            isDisabled={view.coordinates === null}
-            onChoose={(value) => change(withZaapChoice(latest.current, value))}
+            class="field"
+            label={t().name}
+            value={draft().name}
+            onInput={(name) => props.onChange(withName(draft(), name))}
+            placeholder={view().coordinates ? defaultPositionName(catalog(), view().coordinates!) : t().namePlaceholder}
           />
-          <Switch
-            className="switch switch--spread"
-            isSelected={draft.useZaap}
-            isDisabled={view.effectiveZaap === null}
-            onChange={(useZaap) => change({ ...latest.current, useZaap })}
-          >
-            <span className="switch__label">{t.goThroughZaap}</span>
-            <span className="switch__track" aria-hidden="true">
-              <span className="switch__handle" />
-            </span>
-          </Switch>
-        </>
-      )}
-      {draft.kind === 'position' && (
-        <>
-          <IconChoices icon={draft.icon} color={draft.color} onChange={(icon) => change({ ...latest.current, icon } as PositionDraft)} />
-          <ColorPicker color={draft.color} onChange={(color) => change({ ...latest.current, color } as PositionDraft)} />
-        </>
-      )}
-      <p className="form__preview" aria-live="polite">
-        {view.preview === null ? (
-          t.previewHint
-        ) : (
+        )}
+      </Show>
+      <Show when={view().showsPlace}>
+        <TextField
+          class="field"
+          label={t().coordinates}
+          value={props.draft.coords}
+          onInput={(coords) => props.onChange({ ...props.draft, coords })}
+          placeholder="4,-18"
+          error={coordinatesError(props.draft.coords) ? t().coordinatesError : null}
+          autofocus={props.draft.kind === 'position' && props.draft.id === null}
+        />
+        <ZaapSelect
+          sections={view().zaapSections}
+          value={zaapChoiceValue(props.draft)}
+          disabled={view().coordinates === null}
+          onChoose={(value) => props.onChange(withZaapChoice(props.draft, value))}
+        />
+        <ZaapSwitch
+          label={t().goThroughZaap}
+          checked={props.draft.useZaap}
+          disabled={view().effectiveZaap === null}
+          onChange={(useZaap) => props.onChange({ ...props.draft, useZaap })}
+        />
+      </Show>
+      <Show when={position()}>
+        {(draft) => (
           <>
-            {t.willCopy} <code>{view.preview}</code>
+            <IconChoices icon={draft().icon} color={draft().color} onChange={(icon) => changePosition({ icon })} />
+            <ColorPicker color={draft().color} onChange={(color) => changePosition({ color })} />
           </>
         )}
+      </Show>
+      <p class="form__preview" aria-live="polite">
+        <Show when={view().preview} fallback={t().previewHint}>
+          {(preview) => (
+            <>
+              {t().willCopy} <code>{preview()}</code>
+            </>
+          )}
+        </Show>
       </p>
-      <div className="form__actions">
-        {draft.kind === 'fix' && draft.id !== null && hasOwnCorrection(settings, draft.id) && (
-          <Button className="button button--plain button--sm" onPress={() => draft.id !== null && restore(draft.id)}>
-            {t.restoreOriginal}
-          </Button>
-        )}
-        <Button className="button button--secondary button--sm" onPress={onEnd}>
-          {t.cancel}
-        </Button>
-        <Button type="submit" className="button button--primary button--sm" isDisabled={!savable}>
-          {t.save}
-        </Button>
+      <div class="form__actions">
+        <Show when={restorable()}>
+          {(npcId) => (
+            <button type="button" class="button button--plain button--sm" onClick={() => restore(npcId())}>
+              {t().restoreOriginal}
+            </button>
+          )}
+        </Show>
+        <button type="button" class="button button--secondary button--sm" onClick={() => props.onEnd()}>
+          {t().cancel}
+        </button>
+        <button type="submit" class="button button--primary button--sm" disabled={!canSave(props.draft)} data-disabled={!canSave(props.draft) || undefined}>
+          {t().save}
+        </button>
       </div>
     </form>
   );
 }
 
-function FixTarget({ draft, onChange }: { draft: FixDraft; onChange: (draft: Draft) => void }) {
+function FixTarget(props: { draft: FixDraft; onChange(draft: Draft): void }) {
   const { settings } = useStore();
   const catalog = useItems();
-  const npc = draft.id === null ? undefined : catalog.byId.get(draft.id);
-  if (npc) return <ChosenNpc npc={npc} onChange={() => onChange(withoutNpc(draft))} />;
+  const npc = () => (props.draft.id === null ? undefined : catalog().byId.get(props.draft.id));
   return (
-    <NpcSearch
-      query={draft.query}
-      onQuery={(query) => onChange({ ...draft, query })}
-      onPick={(picked) => onChange(withPickedNpc(draft, picked, settings))}
-    />
+    <Show
+      when={npc()}
+      fallback={
+        <NpcSearch
+          query={props.draft.query}
+          onQuery={(query) => props.onChange({ ...props.draft, query })}
+          onPick={(picked) => props.onChange(withPickedNpc(props.draft, picked, settings()))}
+        />
+      }
+    >
+      {(chosen) => <ChosenNpc npc={chosen()} onChange={() => props.onChange(withoutNpc(props.draft))} />}
+    </Show>
+  );
+}
+
+/** The draft's own "go through the zaap" switch, off and unreachable while no zaap applies. */
+function ZaapSwitch(props: { label: string; checked: boolean; disabled: boolean; onChange(on: boolean): void }) {
+  const [ring, setRing] = createSignal(false);
+  return (
+    <label
+      class="switch switch--spread"
+      data-selected={props.checked || undefined}
+      data-disabled={props.disabled || undefined}
+      data-focus-visible={ring() || undefined}
+    >
+      <input
+        type="checkbox"
+        role="switch"
+        style={HIDDEN_INPUT}
+        checked={props.checked}
+        disabled={props.disabled}
+        onChange={(event) => props.onChange(event.currentTarget.checked)}
+        onFocus={(event) => setRing(event.currentTarget.matches(':focus-visible'))}
+        onBlur={() => setRing(false)}
+      />
+      <span class="switch__label">{props.label}</span>
+      <span class="switch__track" aria-hidden="true">
+        <span class="switch__handle" />
+      </span>
+    </label>
   );
 }

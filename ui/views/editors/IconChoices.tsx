@@ -1,36 +1,38 @@
-import { PLACE_ICONS } from '../../settings/document';
-import { useI18n } from '../../settings/i18n';
+import { For } from 'solid-js';
+import { PLACE_ICONS, type PlaceIcon as PlaceIconName } from '../../settings/document';
 import { PlaceIcon } from '../portrait/PlaceIcon';
+import { useI18n } from '../../settings/i18n';
 
 interface IconChoicesProps {
-  icon: string;
+  icon: PlaceIconName;
   color: string;
-  onChange: (icon: string) => void;
+  onChange(icon: PlaceIconName): void;
 }
 
 /** One button per place icon, drawn in the draft's colour. */
-export function IconChoices({ icon, color, onChange }: IconChoicesProps) {
+export function IconChoices(props: IconChoicesProps) {
   const { t } = useI18n();
   return (
-    <fieldset className="icon-choices-group">
-      <legend className="pane__label">{t.icon}</legend>
-      <div className="icon-choices">
-        {PLACE_ICONS.map((name) => {
-          const on = name === icon;
-          return (
-            <button
-              key={name}
-              type="button"
-              className={`icon-choice${on ? ' is-on' : ''}`}
-              aria-pressed={on}
-              aria-label={t.placeIcons[name]}
-              title={t.placeIcons[name]}
-              onClick={() => onChange(name)}
-            >
-              <PlaceIcon icon={name} color={color} />
-            </button>
-          );
-        })}
+    <fieldset class="icon-choices-group">
+      <legend class="pane__label">{t().icon}</legend>
+      <div class="icon-choices">
+        <For each={PLACE_ICONS}>
+          {(name) => {
+            const on = () => name === props.icon;
+            return (
+              <button
+                type="button"
+                class={`icon-choice${on() ? ' is-on' : ''}`}
+                aria-pressed={on()}
+                aria-label={t().placeIcons[name]}
+                title={t().placeIcons[name]}
+                onClick={() => props.onChange(name)}
+              >
+                <PlaceIcon icon={name} color={props.color} />
+              </button>
+            );
+          }}
+        </For>
       </div>
     </fieldset>
   );

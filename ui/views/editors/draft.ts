@@ -4,7 +4,7 @@ import { AUTO_ZAAP } from '../../travel/editorTexts';
 import { DEFAULT_COLOR, MAX_POSITION_NAME_LENGTH, recordEntry, recordKey, type Settings } from '../../settings/document';
 import { cutToUnits } from '../../settings/text';
 import { usesZaap } from '../../settings/reads';
-import type { FixDraft, PositionDraft } from '../overlay/controller';
+import type { FixDraft, PositionDraft } from '../overlay/sheetState';
 import type { ListItem, ZaapCoords } from '../overlay/model';
 
 const coordsOf = (point: Point | null | undefined): string => (point ? `${point.x},${point.y}` : '');

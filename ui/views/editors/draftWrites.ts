@@ -6,7 +6,7 @@ import { newCustomId } from '../../settings/ids';
 import { parseCoords } from '../../travel/coords';
 import type { ItemCollection } from '../../travel/items';
 import type { Messages } from '../../settings/messages';
-import type { Draft } from '../overlay/controller';
+import type { Draft } from '../overlay/sheetState';
 
 
 

@@ -5,7 +5,7 @@ import { bracketCoords, parseCoords } from '../../travel/coords';
 import { editorAdvisedZaap, editorZaapChoices, type EditorTarget, type EditorZaapChoices } from '../../travel/editorTexts';
 import type { ItemCollection, ListItem } from '../../travel/items';
 import { routeText } from '../../travel/route';
-import type { FixDraft, PositionDraft } from '../overlay/controller';
+import type { FixDraft, PositionDraft } from '../overlay/sheetState';
 
 export interface ZaapOption {
   /** The zaap's position key, or "auto". */

@@ -1,33 +1,36 @@
-import { useRef, type MouseEvent, type ReactNode } from 'react';
-import { Button } from 'react-aria-components';
+import { Show, useContext, type JSX } from 'solid-js';
 import { host, startWindowDrag } from '../../host';
-import { useI18n } from '../../settings/i18n';
+import { isDragSurface } from '../header/windowDrag';
 import { CrossIcon, MinusIcon } from '../icons';
-import { Tip } from '../kit/Tip';
+import { useTips } from '../kit/Tip';
+import { OverlayContext } from '../overlay/controller';
+import { useI18n } from '../../settings/i18n';
 import { useCloseGuard } from './closeGuard';
 import { ProfileSwitcher } from './ProfileSwitcher';
 import { SettingsButton } from './SettingsButton';
-import { isDragSurface } from './windowDrag';
 
 export interface HeaderBarProps {
-  /** Text centred in the bar; when absent, `content` fills it. */
+  /** Text centred in the bar; when absent, `children` fill it. */
   title?: string;
-  content?: ReactNode;
+  children?: JSX.Element;
   variant?: 'pbar--slim' | 'pbar--prompt' | 'pbar--sheet';
   /** Placed first in the bar (the sheet's back button). */
-  start?: ReactNode;
+  start?: JSX.Element;
+  /** Inside the main view, the bar carries the profile switcher and the settings button unless told not to. */
   profiles?: boolean;
   settings?: boolean;
 }
 
 /** The window's own title bar: it drags the window and carries the window buttons. */
-export function HeaderBar({ title, content, variant, start, profiles = true, settings = true }: HeaderBarProps) {
+export function HeaderBar(props: HeaderBarProps) {
   const { t } = useI18n();
+  const tips = useTips();
   const closeGuard = useCloseGuard();
-  const bar = useRef<HTMLElement>(null);
+  const inMainView = useContext(OverlayContext) !== undefined;
+  let bar!: HTMLElement;
 
-  const onMouseDown = (event: MouseEvent<HTMLElement>) => {
-    if (event.button !== 0 || !bar.current || !isDragSurface(event.target as Element, bar.current)) return;
+  const onMouseDown = (event: MouseEvent) => {
+    if (event.button !== 0 || !isDragSurface(event.target as Element, bar)) return;
     event.preventDefault();
     if (host.native) startWindowDrag();
   };
@@ -39,24 +42,37 @@ export function HeaderBar({ title, content, variant, start, profiles = true, set
   };
 
   return (
-    <header ref={bar} className={variant ? `pbar ${variant}` : 'pbar'} onMouseDown={onMouseDown}>
-      {start}
-      {title !== undefined ? <div className="pbar__title">{title}</div> : content}
-      <div className="pbar__buttons">
-        {profiles && <ProfileSwitcher />}
-        {settings && <SettingsButton />}
-        <span className="pbar__sep" aria-hidden="true" />
-        <Tip label={t.minimizeTitle}>
-          <Button className="pbar__button" aria-label={t.minimize}
-            onPress={() => void host.minimize().catch(() => undefined)}>
-            <MinusIcon />
-          </Button>
-        </Tip>
-        <Tip label={t.close}>
-          <Button className="pbar__button pbar__button--close" aria-label={t.close} onPress={() => void close()}>
-            <CrossIcon />
-          </Button>
-        </Tip>
+    <header ref={bar} class={props.variant ? `pbar ${props.variant}` : 'pbar'} onMouseDown={onMouseDown}>
+      {props.start}
+      <Show when={props.title !== undefined} fallback={props.children}>
+        <div class="pbar__title">{props.title}</div>
+      </Show>
+      <div class="pbar__buttons">
+        <Show when={inMainView && props.profiles !== false}>
+          <ProfileSwitcher />
+        </Show>
+        <Show when={inMainView && props.settings !== false}>
+          <SettingsButton />
+        </Show>
+        <span class="pbar__sep" aria-hidden="true" />
+        <button
+          ref={(button) => tips.trigger(button, () => t().minimizeTitle)}
+          type="button"
+          class="pbar__button"
+          aria-label={t().minimize}
+          onClick={() => void host.minimize().catch(() => undefined)}
+        >
+          <MinusIcon />
+        </button>
+        <button
+          ref={(button) => tips.trigger(button, () => t().close)}
+          type="button"
+          class="pbar__button pbar__button--close"
+          aria-label={t().close}
+          onClick={() => void close()}
+        >
+          <CrossIcon />
+        </button>
       </div>
     </header>
   );

@@ -1,19 +1,20 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { Button } from 'react-aria-components';
+import { createEffect, createSignal, For, on, onCleanup, onMount, Show, type JSX } from 'solid-js';
 import { addProfile, deleteProfile, renameProfile, switchProfile } from '../../settings/changes';
-import type { Profile } from '../../settings/document';
-import { useI18n } from '../../settings/i18n';
+import { MAX_PROFILE_NAME_LENGTH, type Profile } from '../../settings/document';
+import type { ListItem } from '../../travel/items';
 import { newProfileId } from '../../settings/ids';
 import { currentProfile, favoriteCount } from '../../settings/reads';
-import { useStore } from '../../settings/store';
-import type { ListItem } from '../../travel/items';
-import { CheckIcon, CrossIcon, PencilIcon, PlusIcon } from '../icons';
-import { Tip, usePointedOrFocused } from '../kit/Tip';
+import { profileFaces } from '../header/profileFaces';
+import { CrossIcon } from '../icons';
+import { useTips } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
+import { initialPortraitState } from '../portrait/portraitState';
 import { Portrait } from '../portrait/Portrait';
-import { useArming } from '../sheet/useArming';
-import { profileFaces } from './profileFaces';
+import { useI18n } from '../../settings/i18n';
+import { useStore } from '../../settings/store';
+import { createArming } from '../sheet/arming';
+import { CheckIcon, PencilIcon, PlusIcon } from './headerIcons';
 
 interface ProfileListProps {
   /** The header switcher's form: one-line cards, no tools, no faces. */
@@ -21,54 +22,52 @@ interface ProfileListProps {
   /** Told after a pick made a profile the active one. */
   onPicked?: () => void;
   /** Placed after the add button. */
-  footer?: ReactNode;
+  footer?: JSX.Element;
 }
 
 /** The profiles as cards: pick, rename, delete (full form) and add. */
-export function ProfileList({ compact = false, onPicked, footer }: ProfileListProps) {
+export function ProfileList(props: ProfileListProps) {
   const { t, lang } = useI18n();
   const { settings, update } = useStore();
-  const catalog = useItems();
   // The card in rename mode, by its place in the list: two profiles may share an id.
-  const [renaming, setRenaming] = useState<number | null>(null);
+  const [renaming, setRenaming] = createSignal<number | null>(null);
   // Of profiles sharing the current id, only the first is the current one.
-  const active = currentProfile(settings);
+  const active = () => currentProfile(settings());
 
   const add = () => {
     const id = newProfileId();
-    update((current) => addProfile(current, id, lang));
-    setRenaming(settings.profiles.length);
+    update((current) => addProfile(current, id, lang()));
+    setRenaming(settings().profiles.length - 1);
   };
 
   return (
-    <div className={compact ? 'plist plist--compact' : 'plist'}>
-      <div className="plist__cards" role="radiogroup" aria-label={t.activeProfile}>
-        {settings.profiles.map((profile, index) => (
-          <ProfileCard
-            key={`${profile.id}:${index}`}
-            profile={profile}
-            active={profile === active}
-            count={favoriteCount(profile, catalog)}
-            faces={compact ? [] : profileFaces(profile, catalog.byId)}
-            compact={compact}
-            deletable={settings.profiles.length > 1}
-            renaming={renaming === index}
-            onRename={(next) => setRenaming(next ? index : null)}
-            onPick={() => {
-              update((current) => switchProfile(current, profile.id));
-              onPicked?.();
-            }}
-            onCommitName={(name) => update((current) => renameProfile(current, profile.id, name, lang))}
-            onDelete={() => update((current) => deleteProfile(current, profile.id))}
-          />
-        ))}
+    <div class={props.compact ? 'plist plist--compact' : 'plist'}>
+      <div class="plist__cards" role="radiogroup" aria-label={t().activeProfile}>
+        <For each={settings().profiles}>
+          {(profile, index) => (
+            <ProfileCard
+              profile={profile}
+              active={profile === active()}
+              compact={props.compact ?? false}
+              deletable={settings().profiles.length > 1}
+              renaming={renaming() === index()}
+              onRename={(next) => setRenaming(next ? index() : null)}
+              onPick={() => {
+                update((current) => switchProfile(current, profile.id));
+                props.onPicked?.();
+              }}
+              onCommitName={(name) => update((current) => renameProfile(current, profile.id, name, lang()))}
+              onDelete={() => update((current) => deleteProfile(current, profile.id))}
+            />
+          )}
+        </For>
       </div>
-      <div className="plist__foot">
-        <Button className="plist__add" onPress={add}>
+      <div class="plist__foot">
+        <button type="button" class="plist__add" onClick={add}>
           <PlusIcon />
-          {compact ? t.newProfileShort : t.newProfile}
-        </Button>
-        {footer}
+          {props.compact ? t().newProfileShort : t().newProfile}
+        </button>
+        {props.footer}
       </div>
     </div>
   );
@@ -77,8 +76,6 @@ export function ProfileList({ compact = false, onPicked, footer }: ProfileListPr
 interface ProfileCardProps {
   profile: Profile;
   active: boolean;
-  count: number;
-  faces: readonly (ListItem | null)[];
   compact: boolean;
   deletable: boolean;
   renaming: boolean;
@@ -89,130 +86,169 @@ interface ProfileCardProps {
 }
 
 function ProfileCard(props: ProfileCardProps) {
-  const { profile, active, count, faces, compact, renaming, onRename } = props;
   const { t } = useI18n();
-  const pick = useRef<HTMLButtonElement>(null);
-  const wasRenaming = useRef(renaming);
+  const tips = useTips();
+  const catalog = useItems();
+  let pick: HTMLButtonElement | undefined;
 
   // A rename ended by Enter or Escape leaves the focus on nothing, where the Escape of the switcher
   // or the sheet no longer reaches; the card's pick button takes it back.
-  useEffect(() => {
-    const ended = wasRenaming.current && !renaming;
-    wasRenaming.current = renaming;
-    if (ended && (document.activeElement === null || document.activeElement === document.body)) pick.current?.focus();
-  }, [renaming]);
+  createEffect(
+    on(
+      () => props.renaming,
+      (renaming, was) => {
+        if (was && !renaming && (document.activeElement === null || document.activeElement === document.body)) pick?.focus();
+      },
+      { defer: true },
+    ),
+  );
 
   return (
-    <div className={active ? 'pcard is-active' : 'pcard'}>
-      {renaming ? (
-        <RenameField name={profile.name} onCommit={props.onCommitName} onEnd={() => onRename(false)} />
-      ) : (
-        <Tip label={active ? t.activeProfile : t.useProfile({ name: profile.name })}>
-          <Button
-            ref={pick}
-            className="pcard__pick"
-            // The kit's Button drops a role and aria-checked given as props, so they go on the element
-            // it renders: a radio is what assistive technology should hear.
-            render={(domProps) => <button {...domProps} role="radio" aria-checked={active} />}
-            onPress={props.onPick}
-            onDoubleClick={compact ? undefined : () => onRename(true)}
-          >
-            {compact && <span className="pcard__mark">{active && <CheckIcon />}</span>}
-            <span className="pcard__name">{profile.name}</span>
-            <span className="pcard__count">{count}</span>
-            {!compact && (
-              <span className="pcard__faces" aria-hidden="true">
-                {faces.map((item, i) =>
+    <div class={props.active ? 'pcard is-active' : 'pcard'}>
+      <Show
+        when={!props.renaming}
+        fallback={<RenameField name={props.profile.name} onCommit={props.onCommitName} onEnd={() => props.onRename(false)} />}
+      >
+        <button
+          ref={(button) => {
+            pick = button;
+            tips.trigger(button, () => (props.active ? t().activeProfile : t().useProfile({ name: props.profile.name })));
+          }}
+          type="button"
+          class="pcard__pick"
+          role="radio"
+          aria-checked={props.active}
+          onClick={() => props.onPick()}
+          onDblClick={() => {
+            if (!props.compact) props.onRename(true);
+          }}
+        >
+          <Show when={props.compact}>
+            <span class="pcard__mark">
+              <Show when={props.active}>
+                <CheckIcon />
+              </Show>
+            </span>
+          </Show>
+          <span class="pcard__name">{props.profile.name}</span>
+          <span class="pcard__count">{favoriteCount(props.profile, catalog())}</span>
+          <Show when={!props.compact}>
+            <span class="pcard__faces" aria-hidden="true">
+              <For each={profileFaces(props.profile, catalog().byId)}>
+                {(item) =>
                   item ? (
-                    <span key={i} className="pcard__face">
-                      <Portrait item={item} />
+                    <span class="pcard__face">
+                      <Face item={item} />
                     </span>
                   ) : (
-                    <span key={i} className="pcard__face is-empty" />
-                  ),
-                )}
-              </span>
-            )}
-          </Button>
-        </Tip>
-      )}
-      {!compact && !renaming && <CardTools {...props} />}
+                    <span class="pcard__face is-empty" />
+                  )
+                }
+              </For>
+            </span>
+          </Show>
+        </button>
+      </Show>
+      <Show when={!props.compact && !props.renaming}>
+        <CardTools profile={props.profile} deletable={props.deletable} onRename={props.onRename} onDelete={props.onDelete} />
+      </Show>
     </div>
   );
 }
 
-function CardTools({ profile, deletable, onRename, onDelete }: ProfileCardProps) {
+/** A favourite's portrait on a card, keeping its own load state. */
+function Face(props: { item: ListItem }) {
+  const [state, setState] = createSignal(initialPortraitState(props.item));
+  return <Portrait item={props.item} state={state()} setState={setState} />;
+}
+
+interface CardToolsProps {
+  profile: Profile;
+  deletable: boolean;
+  onRename(renaming: boolean): void;
+  onDelete(): void;
+}
+
+function CardTools(props: CardToolsProps) {
   const { t } = useI18n();
+  const tips = useTips();
   const ui = useUi();
-  const { armed, press } = useArming(() => {
-    onDelete();
-    ui.notify((t) => t.profileDeleted({ name: profile.name }));
+  const { armed, press } = createArming(() => {
+    const name = props.profile.name;
+    props.onDelete();
+    ui.notify((t) => t.profileDeleted({ name }));
   });
-  const pointed = usePointedOrFocused();
+  let cross: HTMLButtonElement | undefined;
+
+  // Armed or disarmed under the pointer or the focus, the cross tells at once what its next press does.
+  createEffect(
+    on(
+      armed,
+      () => {
+        if (cross && (cross.matches(':hover') || cross === document.activeElement)) tips.showNow(cross);
+      },
+      { defer: true },
+    ),
+  );
 
   return (
-    <div className="pcard__tools">
-      <Tip label={t.rename}>
-        <Button className="pcard__tool" aria-label={t.renameName({ name: profile.name })} onPress={() => onRename(true)}>
-          <PencilIcon />
-        </Button>
-      </Tip>
-      {deletable && (
-        <Tip label={armed ? t.clickAgainToDelete : t.delete} showNow={armed && pointed.active}>
-          <Button
-            className={armed ? 'pcard__tool is-armed' : 'pcard__tool'}
-            aria-label={armed ? t.confirmDeleteName({ name: profile.name }) : t.deleteName({ name: profile.name })}
-            onPress={press}
-            {...pointed.props}
-          >
-            <CrossIcon />
-          </Button>
-        </Tip>
-      )}
+    <div class="pcard__tools">
+      <button
+        ref={(button) => tips.trigger(button, () => t().rename)}
+        type="button"
+        class="pcard__tool"
+        aria-label={t().renameName({ name: props.profile.name })}
+        onClick={() => props.onRename(true)}
+      >
+        <PencilIcon />
+      </button>
+      <Show when={props.deletable}>
+        <button
+          ref={(button) => {
+            cross = button;
+            tips.trigger(button, () => (armed() ? t().clickAgainToDelete : t().delete));
+          }}
+          type="button"
+          class={armed() ? 'pcard__tool is-armed' : 'pcard__tool'}
+          aria-label={armed() ? t().confirmDeleteName({ name: props.profile.name }) : t().deleteName({ name: props.profile.name })}
+          onClick={press}
+        >
+          <CrossIcon />
+        </button>
+      </Show>
     </div>
   );
 }
 
-function RenameField({ name, onCommit, onEnd }: { name: string; onCommit(name: string): void; onEnd(): void }) {
+function RenameField(props: { name: string; onCommit(name: string): void; onEnd(): void }) {
   const { t } = useI18n();
-  const [text, setText] = useState(name);
-  const field = useRef<HTMLInputElement>(null);
+  let field!: HTMLInputElement;
   // Set once the rename is applied or given up, so no road applies it twice.
-  const ended = useRef(false);
+  let ended = false;
 
   const end = (apply: boolean) => {
-    if (ended.current) return;
-    ended.current = true;
-    if (apply) onCommit(text);
-    onEnd();
+    if (ended) return;
+    ended = true;
+    if (apply) props.onCommit(field.value);
+    props.onEnd();
   };
-  const endOnRemoval = useRef(end);
-  useLayoutEffect(() => {
-    endOnRemoval.current = end;
+
+  onMount(() => {
+    field.focus();
+    field.select();
   });
-
-  // The field follows the stored name when it changes while shown.
-  useEffect(() => setText(name), [name]);
-
-  useEffect(() => {
-    const input = field.current;
-    input?.focus();
-    input?.select();
-    // A panel or sheet that closes takes the field away without a blur; that road applies the rename too.
-    return () => {
-      if (input && !input.isConnected) endOnRemoval.current(true);
-    };
-  }, []);
+  // A panel or sheet that closes takes the field away without a blur; that road applies the rename too.
+  onCleanup(() => end(true));
 
   return (
     <input
       ref={field}
-      className="pcard__rename"
-      value={text}
-      maxLength={24}
-      spellCheck={false}
-      aria-label={t.profileName}
-      onChange={(event) => setText(event.target.value)}
+      class="pcard__rename"
+      // The field follows the stored name when it changes while shown.
+      value={props.name}
+      maxLength={MAX_PROFILE_NAME_LENGTH}
+      spellcheck={false}
+      aria-label={t().profileName}
       onKeyDown={(event) => {
         if (event.key === 'Enter') {
           event.preventDefault();

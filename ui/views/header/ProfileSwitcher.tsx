@@ -1,19 +1,15 @@
-import { createContext, useCallback, useContext, useEffect, useId, useRef, useState } from 'react';
-import { Button } from 'react-aria-components';
-import { useI18n } from '../../settings/i18n';
+import { createSignal, createUniqueId, onCleanup, Show } from 'solid-js';
 import { currentProfile, favoriteCount } from '../../settings/reads';
-import { useStore } from '../../settings/store';
 import { BustIcon } from '../icons';
-import { Tip } from '../kit/Tip';
+import { useTips } from '../kit/Tip';
 import { useUi } from '../overlay/controller';
 import { useItems } from '../overlay/items';
+import { useI18n } from '../../settings/i18n';
+import { useStore } from '../../settings/store';
 import { ProfileList } from './ProfileList';
 
-/**
- * Where the focus goes when the switcher closes with the focus inside its panel, which takes the
- * focused element away with it (the launcher gives its search field); without it, the profile button.
- */
-export const SwitcherFocusHome = createContext<(() => void) | null>(null);
+/** The header's own text field (the launcher's search), which takes the focus when the panel closes. */
+const FOCUS_HOME = 'input[role="combobox"]';
 
 /** The profile button and, while open, the panel with the compact profile list. */
 export function ProfileSwitcher() {
@@ -21,77 +17,92 @@ export function ProfileSwitcher() {
   const { settings } = useStore();
   const catalog = useItems();
   const ui = useUi();
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const button = useRef<HTMLButtonElement>(null);
-  const panel = useRef<HTMLDivElement>(null);
-  const focusHome = useContext(SwitcherFocusHome);
-  const panelId = useId();
-  const profile = currentProfile(settings);
-  const count = favoriteCount(profile, catalog);
+  const tips = useTips();
+  const panelId = createUniqueId();
+  const [open, setOpen] = createSignal(false);
+  let root!: HTMLDivElement;
+  let button!: HTMLButtonElement;
+  let panel: HTMLDivElement | undefined;
+  const profile = () => currentProfile(settings());
 
-  const close = useCallback(() => {
-    if (panel.current?.contains(document.activeElement)) {
-      if (focusHome) focusHome();
-      else button.current?.focus();
+  // The panel takes the focused element away with it: the header's text field gets it, else the button.
+  const close = () => {
+    if (panel?.contains(document.activeElement)) {
+      const home = root.closest('header')?.querySelector<HTMLElement>(FOCUS_HOME);
+      (home ?? button).focus();
     }
     setOpen(false);
-  }, [focusHome]);
+  };
 
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) close();
-    };
-    // Bubble phase: a rename field that handles Escape stops it before it gets here.
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') close();
-    };
+  const onPointerDown = (event: PointerEvent) => {
+    if (!root.contains(event.target as Node)) close();
+  };
+  // A rename field's Escape is handled (default prevented) before it bubbles here.
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'Escape' && !event.defaultPrevented) close();
+  };
+  const show = () => {
+    setOpen(true);
     document.addEventListener('pointerdown', onPointerDown, true);
     document.addEventListener('keydown', onKeyDown);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown, true);
-      document.removeEventListener('keydown', onKeyDown);
-    };
-  }, [open, close]);
+  };
+  const stopListening = () => {
+    document.removeEventListener('pointerdown', onPointerDown, true);
+    document.removeEventListener('keydown', onKeyDown);
+  };
+  onCleanup(stopListening);
 
   return (
-    <div className="pchip-root" ref={root}>
-      <Tip label={profile.name}>
-        <Button
-          ref={button}
-          className={open ? 'pbar__button is-on' : 'pbar__button'}
-          aria-label={t.profileSummary({ name: profile.name, count })}
-          aria-haspopup="dialog"
-          aria-expanded={open}
-          aria-controls={open ? panelId : undefined}
-          onPress={() => (open ? close() : setOpen(true))}
+    <div class="pchip-root" ref={root}>
+      <button
+        ref={(element) => {
+          button = element;
+          tips.trigger(element, () => profile().name);
+        }}
+        type="button"
+        class={open() ? 'pbar__button is-on' : 'pbar__button'}
+        aria-label={t().profileSummary({ name: profile().name, count: favoriteCount(profile(), catalog()) })}
+        aria-haspopup="dialog"
+        aria-expanded={open()}
+        aria-controls={open() ? panelId : undefined}
+        onClick={() => (open() ? close() : show())}
+      >
+        <BustIcon />
+      </button>
+      <Show when={open()}>
+        <div
+          ref={(element) => {
+            panel = element;
+            onCleanup(() => {
+              panel = undefined;
+              stopListening();
+            });
+          }}
+          class="pswitch"
+          id={panelId}
+          role="dialog"
+          aria-label={t().profiles}
         >
-          <BustIcon />
-        </Button>
-      </Tip>
-      {open && (
-        <div ref={panel} className="pswitch" id={panelId} role="dialog" aria-label={t.profiles}>
           <ProfileList
             compact
             onPicked={close}
             footer={
-              <Tip label={t.manageInSettings}>
-                <Button
-                  className="pswitch__manage"
-                  aria-label={t.manageInSettings}
-                  onPress={() => {
-                    close();
-                    ui.openSettings('profiles');
-                  }}
-                >
-                  {t.manage}
-                </Button>
-              </Tip>
+              <button
+                ref={(element) => tips.trigger(element, () => t().manageInSettings)}
+                type="button"
+                class="pswitch__manage"
+                aria-label={t().manageInSettings}
+                onClick={() => {
+                  close();
+                  ui.openSettings('profiles');
+                }}
+              >
+                {t().manage}
+              </button>
             }
           />
         </div>
-      )}
+      </Show>
     </div>
   );
 }

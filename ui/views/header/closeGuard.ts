@@ -1,4 +1,4 @@
-import { createContext, useContext } from 'react';
+import { createContext, useContext } from 'solid-js';
 
 /** Work that must finish before the window closes (the main view's pending settings save). */
 export const CloseGuardContext = createContext<(() => Promise<void>) | null>(null);

@@ -1,135 +1,214 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactElement, type ReactNode, type RefObject } from 'react';
-import { createPortal } from 'react-dom';
-import { Tooltip, TooltipTrigger } from 'react-aria-components';
+import { createContext, createEffect, createSignal, createUniqueId, onCleanup, Show, useContext, type JSX } from 'solid-js';
+import { MODIFIER_KEYS } from './fieldRing';
 
 const OPEN_DELAY_MS = 600;
-
-interface TipProps {
-  /** The tooltip text; no tooltip when empty. */
-  label: ReactNode;
-  /** A focusable kit element (Button, ToggleButton...). */
-  children: ReactElement;
-  placement?: 'top' | 'bottom' | 'start' | 'end';
-  /** Shows the tooltip at once, and keeps it, while true (an armed button under the pointer or focused). */
-  showNow?: boolean;
-}
-
-/**
- * Our one tooltip look and timing over the kit's tooltip. Its text reaches assistive technology as the
- * trigger's description; the floating box itself, outside every landmark, is hidden from it.
- */
-export function Tip({ label, children, placement = 'bottom', showNow = false }: TipProps) {
-  const [open, setOpen] = useState(false);
-  const empty = label === '' || label === null || label === undefined;
-  useClosedWhenPageHidden(open, () => setOpen(false));
-  return (
-    // Mounted even without a label, so the trigger keeps its focus while a label comes or goes.
-    <TooltipTrigger
-      delay={OPEN_DELAY_MS}
-      closeDelay={0}
-      isDisabled={empty}
-      isOpen={!empty && (open || showNow)}
-      onOpenChange={setOpen}
-    >
-      {children}
-      <Tooltip className="tip" placement={placement} offset={4} render={(props) => <div {...props} aria-hidden="true" />}>
-        {label}
-      </Tooltip>
-    </TooltipTrigger>
-  );
-}
-
-/** Whether a kit element is under the pointer or focused, from its hover and focus events. */
-export function usePointedOrFocused(): { active: boolean; props: { onHoverChange(on: boolean): void; onFocusChange(on: boolean): void } } {
-  const [hovered, setHovered] = useState(false);
-  const [focused, setFocused] = useState(false);
-  return { active: hovered || focused, props: { onHoverChange: setHovered, onFocusChange: setFocused } };
-}
-
-/**
- * Closes an open tooltip when the page is hidden or loses the focus (the window hidden by its
- * shortcut, minimised, or another window taking the keyboard): shown again, it starts without it.
- */
-function useClosedWhenPageHidden(isOpen: boolean, close: () => void): void {
-  const closeNow = useRef(close);
-  closeNow.current = close;
-  useEffect(() => {
-    if (!isOpen) return;
-    const onHidden = () => {
-      if (document.visibilityState === 'hidden') closeNow.current();
-    };
-    const onBlur = () => closeNow.current();
-    document.addEventListener('visibilitychange', onHidden);
-    window.addEventListener('blur', onBlur);
-    return () => {
-      document.removeEventListener('visibilitychange', onHidden);
-      window.removeEventListener('blur', onBlur);
-    };
-  }, [isOpen]);
-}
-
-/**
- * A tooltip its owner opens on hover after the usual delay, for elements the kit's trigger cannot
- * wrap. The owner calls `leave` when the pointer leaves and when it presses (a click or a drag's start).
- */
-export function useHoverTip(): { isOpen: boolean; enter(): void; leave(): void } {
-  const [isOpen, setOpen] = useState(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
-  const leave = () => {
-    clearTimeout(timer.current);
-    setOpen(false);
-  };
-  useClosedWhenPageHidden(isOpen, leave);
-  return {
-    isOpen,
-    enter() {
-      clearTimeout(timer.current);
-      // Not into a window hidden meanwhile.
-      timer.current = setTimeout(() => setOpen(document.visibilityState === 'visible'), OPEN_DELAY_MS);
-    },
-    leave,
-  };
-}
-
-interface AnchoredTipProps {
-  label: string;
-  /** The element the tooltip points at, for elements the kit's trigger cannot wrap. */
-  anchor: RefObject<Element | null>;
-  isOpen: boolean;
-}
-
+/** After a tooltip closes, the next one opens at once for this long, as the pointer goes along a row of buttons. */
+const WARM_MS = 500;
 const GAP = 4;
 
-/** A tooltip opened by its owner (tiles open theirs on hover), with the same look as Tip, above its anchor. */
-export function AnchoredTip({ label, anchor, isOpen }: AnchoredTipProps) {
-  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
-  const tip = useRef<HTMLDivElement>(null);
+/** Where a tooltip stands: below a button it describes, or above a tile (below when there is no room). */
+type Placement = 'below' | 'above';
 
-  useLayoutEffect(() => {
-    const target = anchor.current;
-    const box = tip.current;
-    if (!isOpen || !target || !box) return;
-    const a = target.getBoundingClientRect();
-    const b = box.getBoundingClientRect();
+interface TipRequest {
+  anchor: HTMLElement;
+  label: string;
+  placement: Placement;
+  /** Whether the anchor takes the tooltip as its description (buttons do; tiles tell their own). */
+  describes: boolean;
+}
+
+export interface Tips {
+  /** Gives a button its tooltip, shown on hover after the usual delay and at once on keyboard focus. */
+  trigger(element: HTMLElement, label: () => string): void;
+  /** Opens the tooltip of an element the owner watches itself (a tile), after the usual delay. */
+  hover(anchor: HTMLElement, label: string): void;
+  /** Closes the tooltip of this anchor, shown or on its way. */
+  leave(anchor: HTMLElement): void;
+  /** Shows a button's tooltip at once with its current label (an armed button telling what its next press does). */
+  showNow(element: HTMLElement): void;
+}
+
+const TipsContext = createContext<Tips>();
+
+export function useTips(): Tips {
+  const tips = useContext(TipsContext);
+  if (!tips) throw new Error('useTips outside the tip layer');
+  return tips;
+}
+
+/**
+ * One tooltip at a time for everything inside, drawn only while open. Buttons register their label
+ * once and the layer follows the pointer and the focus from the document, so a button holds no
+ * listener nor state of its own for its tooltip.
+ */
+export function TipLayer(props: { children: JSX.Element }) {
+  const id = createUniqueId();
+  const triggers = new WeakMap<Element, () => string>();
+  const [shown, setShown] = createSignal<TipRequest | null>(null);
+  const [place, setPlace] = createSignal<{ left: number; top: number } | null>(null);
+  let pending: { request: TipRequest; timer: ReturnType<typeof setTimeout> } | null = null;
+  let warmUntil = 0;
+  let tip: HTMLDivElement | undefined;
+
+  const cancelPending = () => {
+    if (pending) clearTimeout(pending.timer);
+    pending = null;
+  };
+  const close = () => {
+    cancelPending();
+    const current = shown();
+    if (!current) return;
+    if (current.describes) current.anchor.removeAttribute('aria-describedby');
+    warmUntil = performance.now() + WARM_MS;
+    setShown(null);
+  };
+  const show = (request: TipRequest) => {
+    cancelPending();
+    if (shown()?.anchor !== request.anchor) close();
+    if (!request.label || document.visibilityState !== 'visible') return;
+    if (request.describes) request.anchor.setAttribute('aria-describedby', id);
+    setPlace(null);
+    setShown(request);
+  };
+  const showSoon = (request: TipRequest) => {
+    if (shown()?.anchor === request.anchor || pending?.request.anchor === request.anchor) return;
+    if (shown() !== null || performance.now() < warmUntil) {
+      show(request);
+      return;
+    }
+    cancelPending();
+    pending = { request, timer: setTimeout(() => show(request), OPEN_DELAY_MS) };
+  };
+  const closeFor = (anchor: Element) => {
+    if (pending?.request.anchor === anchor) cancelPending();
+    if (shown()?.anchor === anchor) close();
+  };
+
+  const triggerOf = (target: EventTarget | null): HTMLElement | null => {
+    for (let node = target instanceof Element ? target : null; node; node = node.parentElement) {
+      if (triggers.has(node)) return node as HTMLElement;
+    }
+    return null;
+  };
+  const requestFor = (anchor: HTMLElement): TipRequest => ({ anchor, label: triggers.get(anchor)!(), placement: 'below', describes: true });
+
+  // After a key press, a button that comes under a pointer that has not moved (an editor closed,
+  // a list redrawn) is not hovered by anyone: it opens no tooltip until the pointer moves.
+  let keysSincePointerMoved = false;
+  let pointerAt: readonly [number, number] | null = null;
+  const pointerMoved = (event: PointerEvent) => {
+    const moved = pointerAt === null || pointerAt[0] !== event.clientX || pointerAt[1] !== event.clientY;
+    pointerAt = [event.clientX, event.clientY];
+    if (moved) keysSincePointerMoved = false;
+    return moved;
+  };
+  const onPointerOver = (event: PointerEvent) => {
+    pointerMoved(event);
+    if (keysSincePointerMoved) return;
+    const anchor = triggerOf(event.target);
+    if (anchor) showSoon(requestFor(anchor));
+  };
+  // Moved at last over a button it was left on: the button is hovered now.
+  const onPointerMove = (event: PointerEvent) => {
+    const waiting = keysSincePointerMoved;
+    if (!pointerMoved(event) || !waiting) return;
+    const anchor = triggerOf(event.target);
+    if (anchor) showSoon(requestFor(anchor));
+  };
+  const onPointerOut = (event: PointerEvent) => {
+    const anchor = triggerOf(event.target);
+    if (anchor && !anchor.contains(event.relatedTarget as Node | null)) closeFor(anchor);
+  };
+  const onFocusIn = (event: FocusEvent) => {
+    const anchor = triggerOf(event.target);
+    if (anchor && anchor.matches(':focus-visible')) show(requestFor(anchor));
+  };
+  const onFocusOut = (event: FocusEvent) => {
+    const anchor = triggerOf(event.target);
+    if (anchor) closeFor(anchor);
+  };
+  // Escape with a tooltip shown only closes the tooltip: a sheet or panel beneath stays open.
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (!MODIFIER_KEYS.has(event.key)) keysSincePointerMoved = true;
+    if (event.key !== 'Escape') return;
+    if (shown()) event.stopPropagation();
+    close();
+  };
+  // The window hidden by its shortcut, minimised or left for another: shown again, it starts without a tooltip.
+  const onHidden = () => {
+    if (document.visibilityState === 'hidden') close();
+  };
+  document.addEventListener('pointerover', onPointerOver);
+  document.addEventListener('pointermove', onPointerMove);
+  document.addEventListener('pointerout', onPointerOut);
+  // A press (a click or a drag's start) takes the tooltip away.
+  document.addEventListener('pointerdown', close, true);
+  document.addEventListener('focusin', onFocusIn);
+  document.addEventListener('focusout', onFocusOut);
+  document.addEventListener('keydown', onKeyDown, true);
+  document.addEventListener('visibilitychange', onHidden);
+  window.addEventListener('blur', close);
+  onCleanup(() => {
+    cancelPending();
+    document.removeEventListener('pointerover', onPointerOver);
+    document.removeEventListener('pointermove', onPointerMove);
+    document.removeEventListener('pointerout', onPointerOut);
+    document.removeEventListener('pointerdown', close, true);
+    document.removeEventListener('focusin', onFocusIn);
+    document.removeEventListener('focusout', onFocusOut);
+    document.removeEventListener('keydown', onKeyDown, true);
+    document.removeEventListener('visibilitychange', onHidden);
+    window.removeEventListener('blur', close);
+  });
+
+  // Placed once drawn, from its own size: hidden for the one frame in between.
+  createEffect(() => {
+    const request = shown();
+    if (!request || !tip) return;
+    const a = request.anchor.getBoundingClientRect();
+    const b = tip.getBoundingClientRect();
     const left = Math.min(Math.max(GAP, a.left + a.width / 2 - b.width / 2), window.innerWidth - b.width - GAP);
     const above = a.top - b.height - GAP;
-    setPlace({ left, top: above >= GAP ? above : a.bottom + GAP });
-  }, [anchor, isOpen, label]);
+    const below = a.bottom + GAP;
+    const top =
+      request.placement === 'above'
+        ? above >= GAP ? above : below
+        : below + b.height <= window.innerHeight - GAP || above < GAP ? below : above;
+    setPlace({ left, top });
+  });
 
-  if (!isOpen || !label) return null;
-  return createPortal(
-    // A visual echo of what the anchor's owner tells assistive technology by itself.
-    <div
-      ref={tip}
-      className="tip"
-      role="tooltip"
-      aria-hidden="true"
-      style={{ position: 'fixed', left: place?.left ?? 0, top: place?.top ?? 0, visibility: place ? 'visible' : 'hidden' }}
-    >
-      {label}
-    </div>,
-    // Inside the overlay, where the theme's tokens are.
-    anchor.current?.closest('.overlay') ?? document.body,
+  const tips: Tips = {
+    trigger: (element, label) => triggers.set(element, label),
+    hover: (anchor, label) => showSoon({ anchor, label, placement: 'above', describes: false }),
+    leave: closeFor,
+    showNow: (element) => {
+      if (triggers.has(element)) show(requestFor(element));
+    },
+  };
+
+  return (
+    <TipsContext.Provider value={tips}>
+      {props.children}
+      <Show when={shown()}>
+        {(request) => (
+          // A visual echo of what the anchor tells assistive technology by itself.
+          <div
+            ref={tip}
+            id={id}
+            class="tip"
+            role="tooltip"
+            aria-hidden="true"
+            style={{
+              position: 'fixed',
+              left: `${place()?.left ?? 0}px`,
+              top: `${place()?.top ?? 0}px`,
+              visibility: place() ? 'visible' : 'hidden',
+            }}
+          >
+            {request().label}
+          </div>
+        )}
+      </Show>
+    </TipsContext.Provider>
   );
 }

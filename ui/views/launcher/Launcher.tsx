@@ -1,30 +1,31 @@
-import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { Button } from 'react-aria-components';
+import { batch, createEffect, createMemo, createSelector, createSignal, createUniqueId, For, on, onCleanup, onMount, Show } from 'solid-js';
+import { afterNextFrame } from '../../gamedata/slices';
 import { host } from '../../host';
 import { moveFavorite } from '../../settings/changes';
-import { useI18n } from '../../settings/i18n';
 import { activeFavorites } from '../../settings/reads';
-import { useStore } from '../../settings/store';
 import { trimBlanks } from '../../settings/text';
 import { copyText } from '../../travel/commands';
 import type { ListItem } from '../../travel/items';
 import { RESULTS_LIMIT, searchItems } from '../../travel/search';
+import { menuAnchor, type WindowPoint } from '../kit/menuPlacement';
+import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from '../launcher/drag';
+import { keepTabInPage } from '../launcher/focusCycle';
+import { isFindShortcut, searchKeyAction } from '../launcher/keys';
+import { tileTells } from '../launcher/placeDetail';
+import { NARROW_TILE, tileLayout, visibleTileCount } from '../launcher/progressive';
+import { swallowReleaseClick } from '../launcher/releaseClick';
+import { spatialMove, tileAt, type TileRect } from '../launcher/spatial';
+import { tileOptionId } from '../launcher/tileIds';
 import { HeaderBar } from '../header/HeaderBar';
-import { SwitcherFocusHome } from '../header/ProfileSwitcher';
 import { CrossIcon, GripIcon } from '../icons';
-import { AnchoredTip, Tip, useHoverTip } from '../kit/Tip';
+import { useTips } from '../kit/Tip';
+import { ItemOptionsMenu, type OptionsRequest } from '../options/ItemOptionsMenu';
 import { useUi } from '../overlay/controller';
 import { useItems, useWholeItemsNow } from '../overlay/items';
-import { useTileRegistry } from '../overlay/tileRegistry';
-import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from './drag';
-import { keepTabInPage } from './focusCycle';
-import { isFindShortcut, searchKeyAction } from './keys';
-import { tileTells } from './placeDetail';
-import { NARROW_TILE, tileLayout, useProgressiveResults, visibleTileCount } from './progressive';
-import { swallowReleaseClick } from './releaseClick';
-import { spatialMove, tileAt, type TileRect } from './spatial';
-import { Tile, type OptionsOpeners, type TileEvents } from './Tile';
-import { tileOptionId } from './tileIds';
+import { useI18n } from '../../settings/i18n';
+import { useStore } from '../../settings/store';
+import { keepSameItems } from './sameItems';
+import { Tile, type TileView } from './Tile';
 
 const TILES_ID = 'launcher-tiles';
 /** Where the focus stays when the window is shown again: text fields and open layers. */
@@ -37,220 +38,232 @@ export function Launcher() {
   const catalog = useItems();
   const wholeItemsNow = useWholeItemsNow();
   const ui = useUi();
-  const field = useRef<HTMLInputElement>(null);
-  // The tile elements shown now, by item id (the tiles keep it); an index reaches its tile through the shown list.
-  const tileElements = useTileRegistry();
-  const optionPrefix = useId();
-  const hintId = useId();
-  const optionsOpeners = useMemo<OptionsOpeners>(() => new Map(), []);
+  const optionPrefix = createUniqueId();
+  const hintId = createUniqueId();
+  let field!: HTMLInputElement;
+  let grid!: HTMLDivElement;
 
-  const [query, setQuery] = useState('');
-  const [selected, setSelected] = useState(0);
-  const [selectionShown, setSelectionShown] = useState(false);
-  const [drag, setDrag] = useState<DragGesture | null>(null);
-  const scrollOnChange = useRef(true);
+  const [query, setQuery] = createSignal('');
+  const [selected, setSelected] = createSignal(0);
+  const [selectionShown, setSelectionShown] = createSignal(false);
+  const [drag, setDrag] = createSignal<DragGesture | null>(null);
+  // The one options menu, made when opened; no tile carries a menu of its own.
+  const [options, setOptions] = createSignal<OptionsRequest | null>(null);
+  const openOptions = (item: ListItem, point: WindowPoint, focus: OptionsRequest['focus']) =>
+    setOptions({ item, at: menuAnchor(point, window.innerWidth), focus });
+  let scrollOnChange = true;
 
-  const favorites = useMemo(
-    () => activeFavorites(settings, catalog).map((id) => catalog.byId.get(id) as ListItem),
-    [settings, catalog],
-  );
-  const searching = trimBlanks(query) !== '';
-  // A search before the start has indexed every NPC makes it finish first (see the field's onChange).
-  const results = useMemo(
-    () => (searching && catalog.base.complete ? searchItems(catalog.items, query, lang).slice(0, RESULTS_LIMIT) : []),
-    [catalog.base.complete, catalog.items, query, lang, searching],
-  );
-  // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow.
-  const grid = useRef<HTMLDivElement>(null);
-  // Read by the next query's draw only, so measuring never draws again by itself.
-  const firstTiles = useRef(RESULTS_LIMIT);
-  useEffect(() => {
-    const element = grid.current;
-    // Observed sizes arrive after layout, the first one as soon as the grid is laid out.
-    if (!element || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(([entry]) => {
-      firstTiles.current = visibleTileCount(element.clientWidth, element.clientHeight);
-      // One size for every tile, given to the stylesheet by the grid: tiles are not size containers
-      // of their own, which would cost each of them a layout of its own on every draw. Observations
-      // come before the frame is painted, so no frame shows an older size.
-      const { side } = tileLayout(entry.contentRect.width);
-      element.style.setProperty('--tile-side', `${side}px`);
-      element.toggleAttribute('data-narrow-tiles', side < NARROW_TILE);
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
+  // A newer index keeps the tiles of favourites it does not change (see keepSameItems).
+  const favorites = createMemo<readonly ListItem[]>((previous) => {
+    const items = catalog();
+    return keepSameItems(previous, activeFavorites(settings(), items).map((id) => items.byId.get(id) as ListItem));
   }, []);
-  const drawnResults = useProgressiveResults(results, firstTiles.current);
-  const shown = searching ? drawnResults : previewOrder(favorites, drag);
-  const selectedItem = shown[selected];
+  const favoriteSet = createMemo(() => new Set(favorites()));
+  const searching = createMemo(() => trimBlanks(query()) !== '');
+  // A search before the start has indexed every NPC makes it finish first (see the field's input handler).
+  const results = createMemo(() => {
+    const items = catalog();
+    return searching() && items.base.complete ? searchItems(items.items, query(), lang()).slice(0, RESULTS_LIMIT) : [];
+  });
+
+  // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow
+  // once it is painted. Read by the next query's draw only, so measuring never draws again by itself.
+  let firstTiles = RESULTS_LIMIT;
+  const [complete, setComplete] = createSignal<readonly ListItem[] | null>(null);
+  const drawnResults = createMemo(() => {
+    const list = results();
+    return complete() === list || list.length <= firstTiles ? list : list.slice(0, firstTiles);
+  });
+  createEffect(
+    on(results, (list) => {
+      if (list.length <= firstTiles) return;
+      let current = true;
+      void afterNextFrame().then(() => current && setComplete(() => list));
+      onCleanup(() => {
+        current = false;
+      });
+    }),
+  );
+
+  const shown = createMemo(() => (searching() ? drawnResults() : previewOrder(favorites(), drag())));
+  const selectedItem = () => shown()[selected()];
+  const isSelected = createSelector<ListItem | undefined, ListItem>(selectedItem);
+  const draggedItem = () => {
+    const gesture = drag();
+    return gesture?.moving ? shown()[gesture.hovered] : undefined;
+  };
+  const isDragged = createSelector<ListItem | undefined, ListItem>(draggedItem);
   // Over the whole list, not the part drawn first, so a tile's detail does not change as the rest come.
-  const tells = useMemo(() => tileTells(searching ? results : favorites, lang, t), [searching, results, favorites, lang, t]);
+  const tells = createMemo(() => tileTells(searching() ? results() : favorites(), lang(), t()));
   /** Digits copy favourites only while the query is exactly empty; the first nine tiles show theirs then. */
-  const digitsShown = query === '';
-  // The list as last drawn, for handlers made before it (tiles keep theirs from one draw to the next).
-  const shownNow = useRef(shown);
-  useLayoutEffect(() => {
-    shownNow.current = shown;
-  }, [shown]);
+  const digitsShown = () => query() === '';
 
-  const tileAtIndex = useCallback(
-    (index: number) => {
-      const item = shownNow.current[index];
-      return item ? tileElements.get(item.id) : undefined;
-    },
-    [tileElements],
-  );
+  const tileAtIndex = (index: number) => {
+    const item = shown()[index];
+    return item ? ui.tiles.get(item.id) : undefined;
+  };
+  const tileRects = (): (TileRect | null)[] => shown().map((item) => ui.tiles.get(item.id)?.getBoundingClientRect() ?? null);
 
-  const tileRects = useCallback(
-    (): (TileRect | null)[] =>
-      shownNow.current.map((item) => tileElements.get(item.id)?.getBoundingClientRect() ?? null),
-    [tileElements],
-  );
-
-  const select = useCallback((index: number, scroll: boolean) => {
-    scrollOnChange.current = scroll;
+  const select = (index: number, scroll: boolean) => {
+    scrollOnChange = scroll;
     setSelected(index);
-  }, []);
+  };
+  createEffect(
+    on(selected, (index) => {
+      const scroll = scrollOnChange;
+      scrollOnChange = true;
+      if (scroll) tileAtIndex(index)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }),
+  );
 
-  useLayoutEffect(() => {
-    const scroll = scrollOnChange.current;
-    scrollOnChange.current = true;
-    if (scroll) tileAtIndex(selected)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-  }, [selected, tileAtIndex]);
-
-  const focusField = useCallback(() => {
-    field.current?.focus({ preventScroll: true });
-  }, []);
+  const focusField = () => field.focus({ preventScroll: true });
 
   // Focus on start, and each time the sheet closes.
-  const sheetOpen = ui.sheet.section !== null;
-  useEffect(() => {
-    if (!sheetOpen) focusField();
-  }, [sheetOpen, focusField]);
+  const sheetOpen = () => ui.sheet().section !== null;
+  createEffect(() => {
+    if (!sheetOpen()) focusField();
+  });
 
   // The window shown again (the shortcut, a second launch): what is typed next is a search, unless
   // a layer or a field of its own holds the focus.
-  useEffect(() => {
-    if (sheetOpen) return;
-    const onWindowFocus = () => {
-      if (!document.activeElement?.closest(FOCUS_KEEPERS)) focusField();
-    };
-    window.addEventListener('focus', onWindowFocus);
-    return () => window.removeEventListener('focus', onWindowFocus);
-  }, [sheetOpen, focusField]);
+  const onWindowFocus = () => {
+    if (!sheetOpen() && !document.activeElement?.closest(FOCUS_KEEPERS)) focusField();
+  };
+  window.addEventListener('focus', onWindowFocus);
+  onCleanup(() => window.removeEventListener('focus', onWindowFocus));
 
   // In the overlay's own window there is nothing around the page to pass the focus on to.
-  useEffect(() => (host.native ? keepTabInPage(window) : undefined), []);
+  if (host.native) onCleanup(keepTabInPage(window));
 
   // A ring on the field when the keyboard brought the focus there (Tab), none for a click or for
   // the focus it is given.
-  const [fieldRing, setFieldRing] = useState(false);
-  const lastTab = useRef(false);
-  useEffect(() => {
-    const onKey = (event: globalThis.KeyboardEvent) => {
-      lastTab.current = event.key === 'Tab';
-    };
-    const onPress = () => {
-      lastTab.current = false;
-      setFieldRing(false);
-    };
-    window.addEventListener('keydown', onKey, true);
-    window.addEventListener('pointerdown', onPress, true);
-    return () => {
-      window.removeEventListener('keydown', onKey, true);
-      window.removeEventListener('pointerdown', onPress, true);
-    };
-  }, []);
-
-  useEffect(() => {
-    const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (!isFindShortcut(event)) return;
-      event.preventDefault();
-      ui.closeSettings();
-      field.current?.focus();
-      field.current?.select();
-    };
-    document.addEventListener('keydown', onKeyDown);
-    return () => document.removeEventListener('keydown', onKeyDown);
-  }, [ui]);
-
-  const clear = () => {
-    setQuery('');
-    select(0, true);
-    setSelectionShown(false);
+  const [fieldRing, setFieldRing] = createSignal(false);
+  let lastTab = false;
+  const onAnyKey = (event: KeyboardEvent) => {
+    lastTab = event.key === 'Tab';
   };
+  const onAnyPress = () => {
+    lastTab = false;
+    setFieldRing(false);
+  };
+  const onFindKey = (event: KeyboardEvent) => {
+    if (!isFindShortcut(event)) return;
+    event.preventDefault();
+    ui.closeSettings();
+    field.focus();
+    field.select();
+  };
+  window.addEventListener('keydown', onAnyKey, true);
+  window.addEventListener('pointerdown', onAnyPress, true);
+  document.addEventListener('keydown', onFindKey);
+  onCleanup(() => {
+    window.removeEventListener('keydown', onAnyKey, true);
+    window.removeEventListener('pointerdown', onAnyPress, true);
+    document.removeEventListener('keydown', onFindKey);
+  });
 
-  const onFieldKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    const action = searchKeyAction(event, { query, selected, shownCount: shown.length, favoriteCount: favorites.length });
+  // One size for every tile, given to the stylesheet by the grid: tiles are not size containers of
+  // their own, which would cost each of them a layout of its own on every draw. Observations come
+  // before the frame is painted, so no frame shows an older size.
+  onMount(() => {
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(([entry]) => {
+      firstTiles = visibleTileCount(grid.clientWidth, grid.clientHeight);
+      const { side } = tileLayout(entry.contentRect.width);
+      grid.style.setProperty('--tile-side', `${side}px`);
+      grid.toggleAttribute('data-narrow-tiles', side < NARROW_TILE);
+    });
+    observer.observe(grid);
+    onCleanup(() => observer.disconnect());
+  });
+
+  const clear = () =>
+    batch(() => {
+      setQuery('');
+      select(0, true);
+      setSelectionShown(false);
+    });
+
+  const onFieldKeyDown = (event: KeyboardEvent) => {
+    const list = shown();
+    const action = searchKeyAction(event, { query: query(), selected: selected(), shownCount: list.length, favoriteCount: favorites().length });
     if (!action) return;
+    event.preventDefault();
     switch (action.type) {
       case 'move':
-        event.preventDefault();
-        select(spatialMove(tileRects(), selected, action.key), true);
-        setSelectionShown(true);
+        batch(() => {
+          select(spatialMove(tileRects(), selected(), action.key), true);
+          setSelectionShown(true);
+        });
         return;
       case 'copy':
-        event.preventDefault();
-        void ui.copy(shown[action.index], action.kind, tileAtIndex(action.index));
+        void ui.copy(list[action.index], action.kind, tileAtIndex(action.index));
         return;
       case 'clear':
-        event.preventDefault();
         clear();
         return;
       case 'digit':
-        event.preventDefault();
         select(action.index, true);
-        if (action.copy) void ui.copy(favorites[action.index], 'go', tileAtIndex(action.index));
+        if (action.copy) void ui.copy(favorites()[action.index], 'go', tileAtIndex(action.index));
         return;
-      case 'options':
-        event.preventDefault();
+      case 'options': {
         setSelectionShown(true);
-        optionsOpeners.get(shown[action.index].id)?.();
+        // At the tile: below it, from its left edge, on its first entry.
+        const box = tileAtIndex(action.index)?.getBoundingClientRect();
+        if (box) openOptions(list[action.index], { x: box.left, y: box.bottom }, 'first');
+      }
     }
   };
 
   // Drag reordering of favourites: document-level listeners for the gesture's life.
-  const gesture = useRef<DragGesture | null>(null);
+  let gesture: DragGesture | null = null;
   // After a drag, until the pointer leaves a tile: the tile under the dropped pointer opens no tooltip.
-  const tipsHeld = useRef(false);
+  let tipsHeld = false;
+  // The listeners of the gesture under way: a press whose release never reached the page (let go
+  // outside the window before the drag began) is ended by the next press, or with the launcher.
+  let stopGesture = () => {};
+  onCleanup(() => stopGesture());
   const startGesture = (index: number, x: number, y: number) => {
-    if (searching || favorites.length < 2) return;
-    gesture.current = pressTile(index, x, y);
+    if (searching() || favorites().length < 2) return;
+    stopGesture();
+    gesture = pressTile(index, x, y);
     setDrag(null);
     const onMove = (event: PointerEvent) => {
-      if (!gesture.current) return;
+      if (!gesture) return;
       const over = tileAt(tileRects(), event.clientX, event.clientY);
-      const next = movePointer(gesture.current, event.clientX, event.clientY, over);
+      const next = movePointer(gesture, event.clientX, event.clientY, over);
       // The grid holds the pointer from the drag's start to its release: the tiles passed over
-      // neither take the hover nor open their tooltips, and the release and its click belong to the
-      // grid, not to the tile pressed, which the kit would otherwise click once more after the drop.
-      if (next.moving && !gesture.current.moving) grid.current?.setPointerCapture(event.pointerId);
-      if (next !== gesture.current) {
-        gesture.current = next;
+      // neither take the hover nor open their tooltips, and the release and its click belong to the grid.
+      if (next.moving && !gesture.moving) grid.setPointerCapture(event.pointerId);
+      if (next !== gesture) {
+        gesture = next;
         setDrag(next);
       }
     };
     const finish = (end: 'release' | 'escape' | 'cancel') => {
-      const ended = gesture.current;
-      gesture.current = null;
+      const ended = gesture;
+      gesture = null;
       stop();
       if (!ended) return;
       const result = endDrag(ended, end === 'release');
       if (!result.swallowClick) return;
-      tipsHeld.current = true;
+      tipsHeld = true;
       // A cancelled pointer sends no click; after Escape the button is still down.
       if (end !== 'cancel') swallowReleaseClick(window, end === 'release');
-      setDrag(null);
-      if (result.move) {
-        const dragged = favorites[result.move.from];
-        const target = favorites[result.move.to];
-        update((current) => moveFavorite(current, catalog, dragged.id, target.id));
-        select(result.move.to, false);
-      }
+      const list = favorites();
+      batch(() => {
+        setDrag(null);
+        if (result.move) {
+          const dragged = list[result.move.from];
+          const target = list[result.move.to];
+          update((current) => moveFavorite(current, catalog(), dragged.id, target.id));
+          select(result.move.to, false);
+        }
+      });
     };
     const onUp = () => finish('release');
     const onCancel = () => finish('cancel');
-    const onKey = (event: globalThis.KeyboardEvent) => {
+    const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return;
       // Escape ends the drag and nothing else: the query and any open layer stay.
       event.preventDefault();
@@ -258,177 +271,175 @@ export function Launcher() {
       finish('escape');
     };
     const stop = () => {
+      stopGesture = () => {};
       document.removeEventListener('pointermove', onMove);
       document.removeEventListener('pointerup', onUp);
       document.removeEventListener('pointercancel', onCancel);
       window.removeEventListener('keydown', onKey, true);
     };
+    stopGesture = stop;
     document.addEventListener('pointermove', onMove);
     document.addEventListener('pointerup', onUp);
     document.addEventListener('pointercancel', onCancel);
     window.addEventListener('keydown', onKey, true);
   };
 
-  // What tiles do, as of the last draw; tiles hold the stable `tileEvents` below, so a tile whose
-  // own props are unchanged is not drawn again on the next keystroke.
-  const tileHandlers = useRef<TileEvents | null>(null);
-  useLayoutEffect(() => {
-    tileHandlers.current = {
-      enter(item) {
-        if (gesture.current?.moving) return false;
-        const index = shown.indexOf(item);
-        select(index, index === selected);
+  const tileView: TileView = {
+    optionPrefix,
+    isSelected,
+    selectionShown,
+    isDragged,
+    isFavorite: (item) => favoriteSet().has(item),
+    tellOf: (item) => tells().get(item),
+    digitsShown,
+    enter(item) {
+      if (gesture?.moving) return false;
+      const index = shown().indexOf(item);
+      batch(() => {
+        select(index, index === selected());
         setSelectionShown(true);
-        return !tipsHeld.current;
-      },
-      leave() {
-        tipsHeld.current = false;
-        setSelectionShown(false);
-      },
-      press(item, x, y) {
-        startGesture(shown.indexOf(item), x, y);
-      },
-      click(item, element) {
-        void ui.copy(item, 'go', element);
-      },
-    };
-  });
-  const tileEvents = useMemo<TileEvents>(
-    () => ({
-      enter: (item) => tileHandlers.current?.enter(item) ?? false,
-      leave: () => tileHandlers.current?.leave(),
-      press: (item, x, y) => tileHandlers.current?.press(item, x, y),
-      click: (item, element) => tileHandlers.current?.click(item, element),
-    }),
-    [],
-  );
+      });
+      return !tipsHeld;
+    },
+    leave() {
+      tipsHeld = false;
+      setSelectionShown(false);
+    },
+    press(item, x, y) {
+      startGesture(shown().indexOf(item), x, y);
+    },
+    click(item, element) {
+      void ui.copy(item, 'go', element);
+    },
+    openOptions,
+  };
 
-  const preview = selectedItem ? t.copyPreview({ name: selectedItem.name, text: copyText(selectedItem, 'go', settings) }) : '';
-  const activeOption = selectionShown && selectedItem ? tileOptionId(optionPrefix, selectedItem.id) : undefined;
+  const preview = () => {
+    const item = selectedItem();
+    return item ? t().copyPreview({ name: item.name, text: copyText(item, 'go', settings()) }) : '';
+  };
+  const activeOption = () => {
+    const item = selectedItem();
+    return selectionShown() && item ? tileOptionId(optionPrefix, item.id) : undefined;
+  };
+  const listLabel = () => (searching() ? t().results : t().favorites);
 
   return (
-    <main className="launcher">
-      <h1 className="launcher__heading">{searching ? t.results : t.favorites}</h1>
-      <SwitcherFocusHome.Provider value={focusField}>
-        <HeaderBar
-          variant="pbar--prompt"
-          content={
-            <>
-              <WindowGrip />
-              <label className="launcher__prompt">
-                <input
-                  ref={field}
-                  type="text"
-                  // The list box is the popup it controls, always open while it has tiles; assistive
-                  // technology follows the selected tile through the active descendant.
-                  role="combobox"
-                  aria-expanded={shown.length > 0}
-                  aria-autocomplete="list"
-                  value={query}
-                  placeholder={t.searchPlaceholder}
-                  aria-label={t.searchLabel}
-                  aria-controls={TILES_ID}
-                  aria-activedescendant={activeOption}
-                  autoComplete="off"
-                  spellCheck={false}
-                  onChange={(event) => {
-                    wholeItemsNow();
-                    setQuery(event.target.value);
-                    select(0, true);
-                    setSelectionShown(trimBlanks(event.target.value) !== '');
-                  }}
-                  onKeyDown={onFieldKeyDown}
-                  data-focus-visible={fieldRing || undefined}
-                  onFocus={() => setFieldRing(lastTab.current)}
-                  onBlur={() => setFieldRing(false)}
-                />
-              </label>
-              {query !== '' && (
-                <Tip label={t.clearSearch}>
-                  <Button
-                    className="launcher__clear"
-                    aria-label={t.clearSearch}
-                    preventFocusOnPress
-                    onPress={() => {
-                      clear();
-                      focusField();
-                    }}
-                  >
-                    <CrossIcon />
-                  </Button>
-                </Tip>
-              )}
-            </>
-          }
-        />
-      </SwitcherFocusHome.Provider>
+    <main class="launcher">
+      <h1 class="launcher__heading">{listLabel()}</h1>
+      <HeaderBar variant="pbar--prompt">
+        <WindowGrip />
+        <label class="launcher__prompt">
+          <input
+            ref={field}
+            type="text"
+            // The list box is the popup it controls, always open while it has tiles; assistive
+            // technology follows the selected tile through the active descendant.
+            role="combobox"
+            aria-expanded={shown().length > 0}
+            aria-autocomplete="list"
+            value={query()}
+            placeholder={t().searchPlaceholder}
+            aria-label={t().searchLabel}
+            aria-controls={TILES_ID}
+            aria-activedescendant={activeOption()}
+            autocomplete="off"
+            spellcheck={false}
+            onInput={(event) => {
+              const value = event.currentTarget.value;
+              wholeItemsNow();
+              batch(() => {
+                setQuery(value);
+                select(0, true);
+                setSelectionShown(trimBlanks(value) !== '');
+              });
+            }}
+            onKeyDown={onFieldKeyDown}
+            data-focus-visible={fieldRing() || undefined}
+            onFocus={() => setFieldRing(lastTab)}
+            onBlur={() => setFieldRing(false)}
+          />
+        </label>
+        <Show when={query() !== ''}>
+          <ClearButton
+            onPress={() => {
+              clear();
+              focusField();
+            }}
+          />
+        </Show>
+      </HeaderBar>
       <div
         id={TILES_ID}
         ref={grid}
-        className={drag?.moving ? 'ptiles is-sorting' : 'ptiles'}
+        class={drag()?.moving ? 'ptiles is-sorting' : 'ptiles'}
         role="listbox"
-        aria-label={searching ? t.results : t.favorites}
+        aria-label={listLabel()}
         // A list box holds options only: an empty one tells its hint as its description.
-        aria-describedby={shown.length === 0 ? hintId : undefined}
+        aria-describedby={shown().length === 0 ? hintId : undefined}
         // Not a tab stop, even as a scrolling box: the search field is the list's keyboard road.
-        tabIndex={-1}
-        // Pressing in the grid never takes the focus from the search field, nor does the kit's own
-        // focusing of a pressed tile keep it.
-        onMouseDownCapture={(event) => event.preventDefault()}
-        onFocus={(event) => {
-          // Menus opened from a tile are not in the grid, though their events pass through it.
-          if (event.currentTarget.contains(event.target)) focusField();
+        tabindex="-1"
+        // Pressing in the grid never takes the focus from the search field.
+        on:mousedown={{ handleEvent: (event: MouseEvent) => event.preventDefault(), capture: true }}
+        onFocusIn={(event) => {
+          if (event.currentTarget.contains(event.target as Node)) focusField();
         }}
       >
-        {shown.length === 0 ? (
-          <div id={hintId} className="launcher__hint" aria-hidden="true">
-            {searching ? t.noMatch : t.noFavorites}
-          </div>
-        ) : (
-          shown.map((item, index) => (
-            <Tile
-              key={`${typeof item.id}:${item.id}`}
-              item={item}
-              optionId={tileOptionId(optionPrefix, item.id)}
-              selected={index === selected}
-              selectionShown={selectionShown && index === selected}
-              dragging={!!drag?.moving && index === drag.hovered}
-              favorite={favorites.includes(item)}
-              tellKind={tells.get(item)?.kind}
-              tellText={tells.get(item)?.text}
-              digit={digitsShown && index < 9 ? index + 1 : undefined}
-              events={tileEvents}
-              optionsOpeners={optionsOpeners}
-            />
-          ))
+        <Show
+          when={shown().length > 0}
+          fallback={
+            <div id={hintId} class="launcher__hint" aria-hidden="true">
+              {searching() ? t().noMatch : t().noFavorites}
+            </div>
+          }
+        >
+          <For each={shown()}>{(item, index) => <Tile item={item} index={index} view={tileView} />}</For>
+        </Show>
+      </div>
+      <div class="ptiles__sr" aria-live="polite">
+        {preview()}
+      </div>
+      <Show when={options()} keyed>
+        {(request) => (
+          <ItemOptionsMenu request={request} container={grid.closest<HTMLElement>('.overlay') ?? document.body} onClose={() => setOptions(null)} />
         )}
-      </div>
-      <div className="ptiles__sr" aria-live="polite">
-        {preview}
-      </div>
+      </Show>
     </main>
+  );
+}
+
+/** The clear button of a query, with its tooltip; a press leaves the focus in the field. */
+function ClearButton(props: { onPress(): void }) {
+  const { t } = useI18n();
+  const tips = useTips();
+  return (
+    <button
+      ref={(button) => tips.trigger(button, () => t().clearSearch)}
+      type="button"
+      class="launcher__clear"
+      aria-label={t().clearSearch}
+      onMouseDown={(event) => event.preventDefault()}
+      onClick={() => props.onPress()}
+    >
+      <CrossIcon />
+    </button>
   );
 }
 
 /** The dots the window is dragged by (the whole bar drags it too), with its tooltip. */
 function WindowGrip() {
   const { t } = useI18n();
-  const grip = useRef<HTMLSpanElement>(null);
-  const tip = useHoverTip();
+  const tips = useTips();
+  let grip!: HTMLSpanElement;
   return (
-    <>
-      <span
-        ref={grip}
-        className="launcher__grip"
-        aria-hidden="true"
-        onPointerEnter={tip.enter}
-        onPointerLeave={tip.leave}
-        // A press starts moving the window: the tip would stand in the way.
-        onPointerDown={tip.leave}
-      >
-        <GripIcon />
-      </span>
-      <AnchoredTip label={t.moveWindow} anchor={grip} isOpen={tip.isOpen} />
-    </>
+    <span
+      ref={grip}
+      class="launcher__grip"
+      aria-hidden="true"
+      onPointerEnter={() => tips.hover(grip, t().moveWindow)}
+      onPointerLeave={() => tips.leave(grip)}
+    >
+      <GripIcon />
+    </span>
   );
 }

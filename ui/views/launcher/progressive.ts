@@ -1,5 +1,3 @@
-import { startTransition, useEffect, useMemo, useState } from 'react';
-
 // The grid's geometry, as the stylesheet lays out `.ptiles`: square tiles of at least 64 px,
 // 4 px apart, inside 5 px of padding.
 const TILE_MIN = 64;
@@ -26,17 +24,3 @@ export function tileLayout(innerWidth: number): { columns: number; side: number 
 
 /** Tiles narrower than this leave the brackets off their coordinates. */
 export const NARROW_TILE = 90;
-
-/**
- * The results to draw: at once only the tiles the grid shows, then all of them in a transition,
- * so the frame that answers a keystroke shows the new results without waiting for every tile to
- * mount. A newer query interrupts the rest of an older one.
- */
-export function useProgressiveResults<T>(results: readonly T[], firstCount: number): readonly T[] {
-  const [complete, setComplete] = useState<readonly T[] | null>(null);
-  const partial = complete !== results && results.length > firstCount;
-  useEffect(() => {
-    if (partial) startTransition(() => setComplete(results));
-  }, [partial, results]);
-  return useMemo(() => (partial ? results.slice(0, firstCount) : results), [partial, results, firstCount]);
-}

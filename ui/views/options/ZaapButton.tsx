@@ -1,40 +1,56 @@
-import { ToggleButton } from 'react-aria-components';
-import { useI18n } from '../../settings/i18n';
-import { useStore } from '../../settings/store';
+import { createMemo, Show } from 'solid-js';
 import type { ListItem } from '../../travel/items';
 import { zaapToggleTexts } from '../../travel/menuTexts';
 import { ZaapArchIcon } from '../icons';
-import { Tip } from '../kit/Tip';
-import { useUi } from '../overlay/controller';
+import { useTips } from '../kit/Tip';
 import { useItems } from '../overlay/items';
+import { useUi } from '../overlay/controller';
+import { useI18n } from '../../settings/i18n';
+import { useStore } from '../../settings/store';
 
 interface ZaapButtonProps {
   item: ListItem;
-  /** The caller's look: "ptile__act ptile__act--zaap" on tiles, "zaap-toggle zaap-toggle--inline" on rows. */
-  className: string;
+  /** The caller's look: "ptile__act ptile__act--zaap" on tiles. */
+  class: string;
+  /**
+   * A stop of the Tab road (a row of the sheet). A tile's button is not: the launcher's own keys
+   * reach it, and a press on it must not reach the tile beneath.
+   */
+  tabStop?: boolean;
 }
 
 /** Ticks or unticks the item's zaap; shown only when the item has a zaap to go through and is no zaap itself. */
-export function ZaapButton({ item, className }: ZaapButtonProps) {
+export function ZaapButton(props: ZaapButtonProps) {
   const { settings } = useStore();
   const catalog = useItems();
   const { t } = useI18n();
   const ui = useUi();
-  const model = zaapToggleTexts(catalog.base, item, settings, catalog.lang, t);
-  if (model === null) return null;
+  const tips = useTips();
+  // The zaap choices alone: an opacity drag or a theme change leaves every tile's button as it was.
+  const zaapChoices = createMemo(settings, undefined, {
+    equals: (a, b) => a.zaapOn === b.zaapOn && a.zaapFor === b.zaapFor && a.zaapDefault === b.zaapDefault,
+  });
+  const model = createMemo(() => zaapToggleTexts(catalog().base, props.item, zaapChoices(), catalog().lang, t()));
   return (
-    <Tip label={model.tooltip}>
-      <ToggleButton
-        className={`${className}${model.pressed ? ' is-on' : ''}`}
-        aria-label={model.label}
-        isSelected={model.pressed}
-        // The press belongs to the button alone: the tile under it must neither copy nor start a drag.
-        onPointerDown={(event) => event.stopPropagation()}
-        onClick={(event) => event.stopPropagation()}
-        onChange={() => ui.toggleZaap(item)}
-      >
-        <ZaapArchIcon />
-      </ToggleButton>
-    </Tip>
+    <Show when={model()}>
+      {(shown) => (
+        <button
+          ref={(button) => tips.trigger(button, () => model()?.tooltip ?? '')}
+          type="button"
+          tabindex={props.tabStop ? undefined : -1}
+          class={`${props.class}${shown().pressed ? ' is-on' : ''}`}
+          aria-label={shown().label}
+          aria-pressed={shown().pressed}
+          // The press belongs to the button alone: the tile under it must neither copy nor start a drag.
+          onPointerDown={(event) => props.tabStop || event.stopPropagation()}
+          onClick={(event) => {
+            if (!props.tabStop) event.stopPropagation();
+            ui.toggleZaap(props.item);
+          }}
+        >
+          <ZaapArchIcon />
+        </button>
+      )}
+    </Show>
   );
 }

@@ -1,28 +1,17 @@
-import { lazy, Suspense, useEffect, useState } from 'react';
+import { createEffect, createMemo, createSignal, onCleanup, onMount, Show } from 'solid-js';
+import { Dynamic } from 'solid-js/web';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
 import { host } from '../../host';
-import { StoreProvider, useFlush, useStore } from '../../settings/store';
-import { ThemeContainer } from '../../theme/ThemeContainer';
 import type { StartupValues } from '../app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
 import { NoticeLayer } from '../kit/Notices';
 import { Launcher } from '../launcher/Launcher';
-import { useUi } from './controller';
+import { StoreProvider, useStore } from '../../settings/store';
+import { ThemeContainer } from '../../theme/ThemeContainer';
 import { ItemsProvider } from './items';
+import { useUi } from './controller';
 import { OverlayProvider } from './OverlayProvider';
 import { DamagedSettingsNotice, UnsavedSettingsNotice } from './StoredDataNotices';
-
-// The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
-// fetched soon after the launcher shows, before anyone opens the sheet. A lazy component starts its
-// load when first drawn: the sheet is not drawn before then, so that load stays off the start.
-const loadSheet = () => import('../sheet/SettingsSheet');
-// A failed load is tried once more: it would otherwise take the whole view down.
-const SettingsSheet = lazy(() =>
-  loadSheet()
-    .catch(() => loadSheet())
-    .then((module) => ({ default: module.SettingsSheet })),
-);
-const SHEET_PRELOAD_DELAY_MS = 1000;
 
 interface MainViewProps {
   startup: StartupValues;
@@ -32,30 +21,34 @@ interface MainViewProps {
   wholeNow?: () => void;
 }
 
+// The sheet's code loads apart from the launcher's, so the start evaluates less script; it is
+// fetched once the launcher's first frame is painted, before anyone opens the sheet.
+const loadSheet = () => import('../sheet/SettingsSheet');
+const SHEET_PRELOAD_DELAY_MS = 1000;
+type SheetView = Awaited<ReturnType<typeof loadSheet>>['SettingsSheet'];
+
 /** The main view: store, items, theme, notices, controller, launcher and the sheet above it. */
-export function MainView({ startup, base, wholeNow }: MainViewProps) {
+export function MainView(props: MainViewProps) {
+  const startup = props.startup;
   return (
-    <StoreProvider
-      initial={startup.settings}
-      systemLanguage={startup.systemLanguage}
-      host={host}
-      savedAtStart={startup.savedAtStart}
-    >
-      <ItemsProvider base={base} wholeNow={wholeNow}>
+    <StoreProvider initial={startup.settings} systemLanguage={startup.systemLanguage} host={host} savedAtStart={startup.savedAtStart}>
+      <ItemsProvider base={props.base} wholeNow={props.wholeNow}>
         <ThemedMainView damaged={startup.damaged} />
       </ItemsProvider>
     </StoreProvider>
   );
 }
 
-function ThemedMainView({ damaged }: { damaged: readonly string[] }) {
-  const { settings } = useStore();
-  const flush = useFlush();
+function ThemedMainView(props: { damaged: readonly string[] }) {
+  const { settings, flush } = useStore();
+  // Only a change of theme or header restyles the page, not every change of the settings.
+  const theme = createMemo(() => settings().theme);
+  const header = createMemo(() => settings().header);
   return (
-    <ThemeContainer theme={settings.theme} header={settings.header}>
+    <ThemeContainer theme={theme()} header={header()}>
       <CloseGuardContext.Provider value={flush}>
         <NoticeLayer>
-          <DamagedSettingsNotice damaged={damaged} />
+          <DamagedSettingsNotice damaged={props.damaged} />
           <UnsavedSettingsNotice />
           <OverlayProvider>
             <Launcher />
@@ -67,29 +60,29 @@ function ThemedMainView({ damaged }: { damaged: readonly string[] }) {
   );
 }
 
-/** The sheet, drawn once its code is there or as soon as someone opens it. */
+/** The sheet, drawn once its code is there; opening it before then loads it at once. */
 function SheetOnceLoaded() {
   const ui = useUi();
-  const [loaded, setLoaded] = useState(false);
-  useEffect(() => {
-    let current = true;
-    const timer = setTimeout(
-      () =>
-        void loadSheet().then(
-          () => current && setLoaded(true),
-          () => undefined,
-        ),
-      SHEET_PRELOAD_DELAY_MS,
-    );
-    return () => {
-      current = false;
-      clearTimeout(timer);
-    };
-  }, []);
-  if (!loaded && ui.sheet.section === null) return null;
-  return (
-    <Suspense fallback={null}>
-      <SettingsSheet />
-    </Suspense>
-  );
+  const [sheet, setSheet] = createSignal<SheetView | null>(null);
+  let loading: Promise<void> | null = null;
+  const load = () => {
+    // A failed load is tried once more, and again at the next opening.
+    loading ??= loadSheet()
+      .catch(() => loadSheet())
+      .then(
+        (module) => void setSheet(() => module.SettingsSheet),
+        () => {
+          loading = null;
+        },
+      );
+  };
+  // A second after the launcher is in: the start's own work (the rest of the index) goes first.
+  onMount(() => {
+    const timer = setTimeout(load, SHEET_PRELOAD_DELAY_MS);
+    onCleanup(() => clearTimeout(timer));
+  });
+  createEffect(() => {
+    if (ui.sheet().section !== null) load();
+  });
+  return <Show when={sheet()}>{(view) => <Dynamic component={view()} />}</Show>;
 }

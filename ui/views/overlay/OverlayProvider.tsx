@@ -1,93 +1,76 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { Button } from 'react-aria-components';
+import { createEffect, createSignal, onCleanup, type JSX } from 'solid-js';
 import { host } from '../../host';
-import { toggleFavorite as toggleFavoriteChange } from '../../settings/changes';
-import { useI18n } from '../../settings/i18n';
-import { activeFavorites } from '../../settings/reads';
-import { useFlush, useStore } from '../../settings/store';
-import { copyText } from '../../travel/commands';
-import { copyNotice } from '../../travel/menuTexts';
-import { draftForItem } from '../editors/draft';
-import { useNotices } from '../kit/Notices';
-import type { NoticeText } from '../kit/noticeQueue';
-import { useZaapOperations } from '../options/useZaapOperations';
-import { OverlayContext, type OverlayController, type SheetState } from './controller';
-import { flashElement } from './flash';
 import type { UpdateReady } from '../../host/types';
+import { toggleFavorite as toggleFavoriteChange, toggleZaap as toggleZaapChange } from '../../settings/changes';
+import { activeFavorites, usesZaap } from '../../settings/reads';
+import { copyText } from '../../travel/commands';
+import type { ListItem } from '../../travel/items';
+import { copyNotice } from '../../travel/menuTexts';
+import type { SheetState } from '../overlay/sheetState';
+import { flashElement } from '../overlay/flash';
+import { useNotices, type NoticeText } from '../kit/Notices';
+import { useI18n } from '../../settings/i18n';
+import { useStore } from '../../settings/store';
+import { OverlayContext, type OverlayController } from './controller';
 import { useItems, useWholeItemsNow } from './items';
-import { TileRegistryContext, type TileRegistry } from './tileRegistry';
 
 const CONFIRMATION_MS = 1800;
 const CLOSED_SHEET: SheetState = { section: null, draft: null };
 
 /** Creates the overlay controller and gives it to everything inside the main view. */
-export function OverlayProvider({ children }: { children: ReactNode }) {
+export function OverlayProvider(props: { children: JSX.Element }) {
   const { settings, update } = useStore();
   const catalog = useItems();
   const wholeItemsNow = useWholeItemsNow();
-  const show = useNotices();
-  const [sheet, setSheet] = useState<SheetState>(CLOSED_SHEET);
-  const tiles = useMemo<TileRegistry>(() => new Map(), []);
-  // Copies read the document of the moment, even from a callback made before the last change.
-  const latest = useRef(settings);
-  latest.current = settings;
+  const notices = useNotices();
+  const [sheet, setSheet] = createSignal<SheetState>(CLOSED_SHEET);
+  const tiles = new Map<ListItem['id'], HTMLElement>();
 
-  const notify = useCallback(
-    (text: NoticeText) => show({ uniqueId: 'pnj', body: text, timeoutMs: CONFIRMATION_MS }),
-    [show],
-  );
-  const zaapOperations = useZaapOperations(notify);
+  const notify = (text: NoticeText) => notices.show({ uniqueId: 'pnj', body: text, timeoutMs: CONFIRMATION_MS });
 
-  const controller = useMemo<OverlayController>(
-    () => ({
-      async copy(item, kind, element, position) {
-        const text = copyText(item, kind, latest.current, position);
-        try {
-          await host.copy(text);
-        } catch {
-          notify((t) => t.copyFailed);
-          return;
-        }
-        const tile = element ?? tiles.get(item.id) ?? null;
-        if (tile) flashElement(tile);
-        notify((t) => copyNotice(kind, text, t));
-      },
-      toggleFavorite(id) {
-        const name = catalog.byId.get(id)?.name ?? '';
-        const wasFavorite = activeFavorites(latest.current, catalog).includes(id);
-        update((current) => toggleFavoriteChange(current, catalog, id));
-        notify((t) => (wasFavorite ? t.favoriteRemoved({ name }) : t.favoriteAdded({ name })));
-      },
-      toggleZaap: zaapOperations.toggleZaap,
-      chooseZaap: zaapOperations.chooseZaap,
-      notify,
-      openSettings(section = 'look', draft = null) {
-        // The sheet lists and searches every item.
-        wholeItemsNow();
-        setSheet({ section, draft });
-      },
-      closeSettings() {
-        setSheet(CLOSED_SHEET);
-      },
-      setDraft(draft) {
-        setSheet((current) => (current.section === null ? current : { ...current, draft }));
-      },
-      editItem(item) {
-        wholeItemsNow();
-        setSheet({ section: 'positions', draft: draftForItem(item, latest.current) });
-      },
-      sheet,
-      tileOf: (id) => tiles.get(id) ?? null,
-    }),
-    [catalog, notify, sheet, tiles, update, wholeItemsNow, zaapOperations],
-  );
+  const controller: OverlayController = {
+    async copy(item, kind, element, position) {
+      // The document of the moment, even from a handler made before the last change.
+      const text = copyText(item, kind, settings(), position);
+      try {
+        await host.copy(text);
+      } catch {
+        notify((t) => t.copyFailed);
+        return;
+      }
+      const tile = element ?? tiles.get(item.id) ?? null;
+      if (tile) flashElement(tile);
+      notify((t) => copyNotice(kind, text, t));
+    },
+    toggleFavorite(id) {
+      const items = catalog();
+      const name = items.byId.get(id)?.name ?? '';
+      const wasFavorite = activeFavorites(settings(), items).includes(id);
+      update((current) => toggleFavoriteChange(current, items, id));
+      notify((t) => (wasFavorite ? t.favoriteRemoved({ name }) : t.favoriteAdded({ name })));
+    },
+    toggleZaap(item) {
+      // Read from the document the change applies to, so quick repeated presses each report their own result.
+      const dropped = usesZaap(settings(), item);
+      update((current) => toggleZaapChange(current, item));
+      notify((t) => (dropped ? t.zaapDropped({ name: item.name }) : t.zaapTaken({ name: item.name })));
+    },
+    notify,
+    sheet,
+    openSettings(section = 'look', draft = null) {
+      // The sheet lists and searches every item.
+      wholeItemsNow();
+      setSheet({ section, draft });
+    },
+    closeSettings: () => setSheet(CLOSED_SHEET),
+    setDraft: (draft) => setSheet((current) => (current.section === null ? current : { ...current, draft })),
+    tiles,
+  };
 
   return (
     <OverlayContext.Provider value={controller}>
-      <TileRegistryContext.Provider value={tiles}>
-        <UpdateWatch />
-        {children}
-      </TileRegistryContext.Provider>
+      <UpdateWatch />
+      {props.children}
     </OverlayContext.Provider>
   );
 }
@@ -97,45 +80,38 @@ export function OverlayProvider({ children }: { children: ReactNode }) {
  * dismissed, it stays away until the next start.
  */
 function UpdateWatch() {
-  const show = useNotices();
-  const [found, setFound] = useState<UpdateReady | null>(null);
-
-  useEffect(() => host.watchUpdate(setFound), []);
-
-  useEffect(() => {
-    if (!found) return;
-    const { version, installed } = found;
-    show({
+  const notices = useNotices();
+  const [found, setFound] = createSignal<UpdateReady | null>(null);
+  onCleanup(host.watchUpdate(setFound));
+  createEffect(() => {
+    const update = found();
+    if (!update) return;
+    const { version, installed } = update;
+    notices.show({
       uniqueId: 'update',
       body: (t) => (installed ? t.updateInstalled({ version }) : t.updateAvailable({ version })),
       timeoutMs: null,
-      action: <UpdateAction installed={installed} />,
+      action: () => <UpdateAction installed={installed} />,
     });
-  }, [found, show]);
-
+  });
   return null;
 }
 
-function UpdateAction({ installed }: { installed: boolean }) {
-  const flush = useFlush();
+function UpdateAction(props: { installed: boolean }) {
+  const { flush } = useStore();
   const { t } = useI18n();
-  if (!installed) {
-    return (
-      <Button className="button-primary notice__action" onPress={() => void host.openDownloadPage().catch(() => undefined)}>
-        {t.downloadUpdate}
-      </Button>
-    );
-  }
+  const press = async () => {
+    if (!props.installed) {
+      void host.openDownloadPage().catch(() => undefined);
+      return;
+    }
+    // The last settings change must be stored before the process is replaced.
+    await flush();
+    host.restartToUpdate().catch(() => undefined);
+  };
   return (
-    <Button
-      className="button-primary notice__action"
-      onPress={async () => {
-        // The last settings change must be stored before the process is replaced.
-        await flush();
-        host.restartToUpdate().catch(() => undefined);
-      }}
-    >
-      {t.restartToUpdate}
-    </Button>
+    <button type="button" class="button-primary notice__action" onClick={() => void press()}>
+      {props.installed ? t().restartToUpdate : t().downloadUpdate}
+    </button>
   );
 }

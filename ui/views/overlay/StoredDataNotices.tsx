@@ -1,7 +1,7 @@
-import { useEffect } from 'react';
+import { createEffect, For, on } from 'solid-js';
 import type { Messages } from '../../settings/messages';
-import { useSaveStatus } from '../../settings/store';
-import { useNoticeDismiss, useNotices } from '../kit/Notices';
+import { useNotices } from '../kit/Notices';
+import { useStore } from '../../settings/store';
 
 export const DAMAGED_NOTICE_ID = 'damaged';
 export const UNSAVED_NOTICE_ID = 'unsaved';
@@ -11,23 +11,18 @@ export const UNSAVED_NOTICE_ID = 'unsaved';
  * unreadable file was set aside; stays until dismissed. Raised here, not at page start, so a
  * loading screen before it cannot lose it.
  */
-export function DamagedSettingsNotice({ damaged }: { damaged: readonly string[] }) {
-  const show = useNotices();
-  useEffect(() => {
-    if (damaged.length === 0) return;
-    const paths = damaged.map((path, index) => (
-      <span key={index} className="notice__path">
-        {path}
-      </span>
-    ));
+export function DamagedSettingsNotice(props: { damaged: readonly string[] }) {
+  const notices = useNotices();
+  if (props.damaged.length > 0) {
+    const paths = props.damaged;
     const body = (t: Messages) => (
       <>
         {t.settingsDamaged}
-        {paths}
+        <For each={paths}>{(path) => <span class="notice__path">{path}</span>}</For>
       </>
     );
-    show({ uniqueId: DAMAGED_NOTICE_ID, body, timeoutMs: null });
-  }, [damaged, show]);
+    notices.show({ uniqueId: DAMAGED_NOTICE_ID, body, timeoutMs: null });
+  }
   return null;
 }
 
@@ -36,14 +31,18 @@ export function DamagedSettingsNotice({ damaged }: { damaged: readonly string[] 
  * a save goes through; a failing disk is not told again at every change.
  */
 export function UnsavedSettingsNotice() {
-  const { failedRuns, failing } = useSaveStatus();
-  const show = useNotices();
-  const dismiss = useNoticeDismiss();
-  useEffect(() => {
-    if (failedRuns > 0) show({ uniqueId: UNSAVED_NOTICE_ID, body: (t) => t.settingsNotSaved, timeoutMs: null });
-  }, [failedRuns, show]);
-  useEffect(() => {
-    if (!failing) dismiss(UNSAVED_NOTICE_ID);
-  }, [failing, dismiss]);
+  const { saveStatus } = useStore();
+  const notices = useNotices();
+  createEffect(
+    on(
+      () => saveStatus().failedRuns,
+      (failedRuns) => {
+        if (failedRuns > 0) notices.show({ uniqueId: UNSAVED_NOTICE_ID, body: (t) => t.settingsNotSaved, timeoutMs: null });
+      },
+    ),
+  );
+  createEffect(() => {
+    if (!saveStatus().failing) notices.dismiss(UNSAVED_NOTICE_ID);
+  });
   return null;
 }

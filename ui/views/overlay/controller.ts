@@ -1,41 +1,7 @@
-import { createContext, useContext } from 'react';
-import type { PlaceIcon } from '../../settings/document';
-import type { SettingsSection } from '../../settings/messages';
-import type { NoticeText } from '../kit/noticeQueue';
-import type { CopyKind, ListItem, Place, ZaapCoords } from './model';
-
-/** Sections of the settings sheet: "look", "zaap", "positions", "profiles". */
-export type SheetSection = SettingsSection;
-
-/** Working copy of the own-position editor. */
-export interface PositionDraft {
-  kind: 'position';
-  id: string | null;
-  name: string;
-  coords: string;
-  icon: PlaceIcon;
-  color: string;
-  zaap: ZaapCoords | null;
-  useZaap: boolean;
-}
-
-/** Working copy of the NPC correction editor. */
-export interface FixDraft {
-  kind: 'fix';
-  id: number | null;
-  query: string;
-  coords: string;
-  zaap: ZaapCoords | null;
-  useZaap: boolean;
-}
-
-export type Draft = PositionDraft | FixDraft;
-
-/** What the sheet layer shows: closed when `section` is null. */
-export interface SheetState {
-  section: SheetSection | null;
-  draft: Draft | null;
-}
+import { createContext, useContext } from 'solid-js';
+import type { Draft, SheetSection, SheetState } from '../overlay/sheetState';
+import type { CopyKind, ListItem, Place } from '../overlay/model';
+import type { NoticeText } from '../kit/Notices';
 
 /** The main view's one hub; every view below the overlay reaches these operations through it. */
 export interface OverlayController {
@@ -43,23 +9,20 @@ export interface OverlayController {
   copy(item: ListItem, kind: CopyKind, element?: HTMLElement | null, position?: Place): Promise<void>;
   toggleFavorite(id: ListItem['id']): void;
   toggleZaap(item: ListItem): void;
-  chooseZaap(item: ListItem, zaap: ZaapCoords | null): void;
   /** Shows a short notice (unique id "pnj", hidden after 1800 ms), in the language shown while it lasts. */
   notify(text: NoticeText): void;
+  /** The sheet's section and draft. */
+  sheet(): SheetState;
   /** Opens the sheet on `section` ("look" when none) with an optional draft. */
   openSettings(section?: SheetSection, draft?: Draft | null): void;
   closeSettings(): void;
   /** Replaces the open sheet's draft (null ends it, returning to the section). */
   setDraft(draft: Draft | null): void;
-  /** Opens the sheet on "positions" with an editing draft for the item. */
-  editItem(item: ListItem): void;
-  /** The sheet's section and draft. */
-  readonly sheet: SheetState;
-  /** The tile element of an item currently shown in the launcher, for the copy flash. */
-  tileOf(id: ListItem['id']): HTMLElement | null;
+  /** The tile elements shown now, by item id: the copy flash and the launcher's keys and drag find their tiles here. */
+  readonly tiles: Map<ListItem['id'], HTMLElement>;
 }
 
-export const OverlayContext = createContext<OverlayController | null>(null);
+export const OverlayContext = createContext<OverlayController>();
 
 /** The overlay controller; only views inside the main view may ask for it. */
 export function useUi(): OverlayController {

@@ -1,27 +1,29 @@
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
-import { Button, Tab, TabList, TabPanel, Tabs } from 'react-aria-components';
-import { useI18n } from '../../settings/i18n';
+import { createEffect, For, on, onCleanup, Show, type JSX } from 'solid-js';
+import type { SheetSection } from '../overlay/sheetState';
+import { escapeInSheet, SHEET_SECTIONS, sheetTitleKey } from '../sheet/sheetModel';
 import { DraftEditor } from '../editors/DraftEditor';
 import { HeaderBar } from '../header/HeaderBar';
-import { Tip } from '../kit/Tip';
-import { useUi, type SheetSection } from '../overlay/controller';
+import { Tab, TabList, TabPanel, Tabs } from '../kit/Tabs';
+import { useTips } from '../kit/Tip';
+import { useUi } from '../overlay/controller';
+import { useI18n } from '../../settings/i18n';
 import { LookSection } from './LookSection';
 import { PositionsSection } from './PositionsSection';
 import { ProfilesSection } from './ProfilesSection';
-import { escapeInSheet, SHEET_SECTIONS, sheetTitleKey } from './sheetModel';
-import { ChevronLeftIcon, MapPinIcon, PaletteIcon, PeopleIcon, ZaapPastilleIcon } from './sheetIcons';
-import { useSheetLayout } from './useSheetLayout';
 import { ZaapSection } from './ZaapSection';
-import './sheet.css';
+import { ChevronLeftIcon, MapPinIcon, PaletteIcon, PeopleIcon, ZaapPastilleIcon } from './sheetIcons';
+import { createSheetLayout } from './sheetLayout';
+import '../editors/editors.css';
+import '../sheet/sheet.css';
 
-const TAB_ICONS: Record<SheetSection, ReactNode> = {
-  look: <PaletteIcon />,
-  zaap: <ZaapPastilleIcon />,
-  positions: <MapPinIcon />,
-  profiles: <PeopleIcon />,
+const TAB_ICONS: Record<SheetSection, () => JSX.Element> = {
+  look: () => <PaletteIcon />,
+  zaap: () => <ZaapPastilleIcon />,
+  positions: () => <MapPinIcon />,
+  profiles: () => <PeopleIcon />,
 };
 
-const SECTION_VIEWS: Record<SheetSection, () => ReactNode> = {
+const SECTION_VIEWS: Record<SheetSection, () => JSX.Element> = {
   look: LookSection,
   zaap: ZaapSection,
   positions: PositionsSection,
@@ -31,38 +33,39 @@ const SECTION_VIEWS: Record<SheetSection, () => ReactNode> = {
 /** The layer over the launcher that holds the settings sheet while it is open. */
 export function SettingsSheet() {
   const ui = useUi();
-  const layer = useRef<HTMLDivElement>(null);
-  const open = ui.sheet.section !== null;
+  const open = () => ui.sheet().section !== null;
+  return (
+    <Show when={open()}>
+      <SheetLayer />
+    </Show>
+  );
+}
 
-  useEffect(() => {
-    if (open) layer.current?.focus({ preventScroll: true });
-  }, [open]);
+function SheetLayer() {
+  const ui = useUi();
+  let layer!: HTMLDivElement;
 
   // A draft or section that goes away takes the focused field with it; the layer takes the focus
-  // back so that the next Escape still reaches it.
-  const { section, draft } = ui.sheet;
-  useEffect(() => {
-    const element = layer.current;
-    if (element && !element.contains(document.activeElement)) element.focus({ preventScroll: true });
-  }, [section, draft === null]);
+  // back so that the next Escape still reaches it (and on opening, it takes it first).
+  createEffect(
+    on([() => ui.sheet().section, () => ui.sheet().draft === null], () => {
+      if (!layer.contains(document.activeElement)) layer.focus({ preventScroll: true });
+    }),
+  );
 
   // The sheet covers the launcher: while it is open, what lies beneath can be neither reached nor read.
-  useEffect(() => {
-    const element = layer.current;
-    if (!open || !element?.parentElement) return;
-    const beneath = [...element.parentElement.children].filter(
-      (sibling) => sibling !== element && !sibling.hasAttribute('inert') && !sibling.matches('[data-react-aria-top-layer]'),
+  createEffect(() => {
+    const beneath = [...(layer.parentElement?.children ?? [])].filter(
+      (sibling) => sibling !== layer && !sibling.hasAttribute('inert') && !sibling.matches('.tip, .notices'),
     );
     beneath.forEach((sibling) => sibling.setAttribute('inert', ''));
-    return () => beneath.forEach((sibling) => sibling.removeAttribute('inert'));
-  }, [open]);
+    onCleanup(() => beneath.forEach((sibling) => sibling.removeAttribute('inert')));
+  });
 
-  if (!open) return null;
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+  const onKeyDown = (event: KeyboardEvent) => {
     // Menus, selectors and rename fields inside handle their own Escape first.
-    if (event.key !== 'Escape' || event.isDefaultPrevented() || event.nativeEvent.defaultPrevented) return;
-    const action = escapeInSheet(ui.sheet);
+    if (event.key !== 'Escape' || event.defaultPrevented) return;
+    const action = escapeInSheet(ui.sheet());
     if (action === 'none') return;
     event.preventDefault();
     if (action === 'dropDraft') ui.setDraft(null);
@@ -70,7 +73,7 @@ export function SettingsSheet() {
   };
 
   return (
-    <div ref={layer} className="sheet-layer" tabIndex={-1} onKeyDown={onKeyDown}>
+    <div ref={layer} class="sheet-layer" tabindex="-1" onKeyDown={onKeyDown}>
       <SheetFrame />
     </div>
   );
@@ -79,69 +82,66 @@ export function SettingsSheet() {
 function SheetFrame() {
   const { t } = useI18n();
   const ui = useUi();
-  const frame = useRef<HTMLDivElement>(null);
-  const layout = useSheetLayout(frame);
-  const { section, draft } = ui.sheet;
-  const title = t[sheetTitleKey(draft)];
-  const classes = `psheet${layout.showsTabText ? ' psheet--wide' : ''}${layout.hidesHints ? ' psheet--short' : ''}`;
+  const tips = useTips();
+  let frame!: HTMLDivElement;
+  const layout = createSheetLayout(() => frame);
+  const draft = () => ui.sheet().draft;
+  const current = () => ui.sheet().section ?? 'look';
+  const title = () => t()[sheetTitleKey(draft())];
+  const classes = () => `psheet${layout().showsTabText ? ' psheet--wide' : ''}${layout().hidesHints ? ' psheet--short' : ''}`;
 
-  const back = (
-    <Tip label={draft ? t.backToList : t.closeSettingsTitle}>
-      <Button
-        className="pbar__back"
-        aria-label={draft ? t.back : t.closeSettings}
-        onPress={() => (draft ? ui.setDraft(null) : ui.closeSettings())}
-      >
-        <ChevronLeftIcon />
-      </Button>
-    </Tip>
+  const back = () => (
+    <button
+      ref={(button) => tips.trigger(button, () => (draft() ? t().backToList : t().closeSettingsTitle))}
+      type="button"
+      class="pbar__back"
+      aria-label={draft() ? t().back : t().closeSettings}
+      onClick={() => (draft() ? ui.setDraft(null) : ui.closeSettings())}
+    >
+      <ChevronLeftIcon />
+    </button>
   );
 
-  const current = section ?? 'look';
   // One frame element for both states, so its size keeps being observed across drafts.
   return (
-    <div ref={frame} className={classes} role="dialog" aria-label={title}>
-      {draft ? (
-        <>
-          <HeaderBar variant="pbar--sheet" profiles={false} settings={false} start={back} title={title} />
-          <div className="psheet__content is-form">
-            <DraftEditor draft={draft} onChange={ui.setDraft} onEnd={() => ui.setDraft(null)} />
-          </div>
-        </>
-      ) : (
-        <Tabs
-          className="psheet__tabs-root"
-          selectedKey={current}
-          onSelectionChange={(key) => ui.openSettings(key as SheetSection)}
-        >
-          <HeaderBar
-            variant="pbar--sheet"
-            profiles={false}
-            settings={false}
-            start={back}
-            content={
-              <TabList className="psheet__tabs" aria-label={t.categories}>
-                {SHEET_SECTIONS.map((id) => (
-                  <Tab key={id} id={id} className="psheet__tab" aria-label={t.sections[id]}>
-                    <span className="psheet__tab-face" title={t.sections[id]}>
-                      {TAB_ICONS[id]}
-                      {id === current && layout.showsTabText && <span className="psheet__tab-label">{t.sections[id]}</span>}
+    <div ref={frame} class={classes()} role="dialog" aria-label={title()}>
+      <Show
+        when={draft() === null}
+        fallback={
+          <>
+            <HeaderBar variant="pbar--sheet" profiles={false} settings={false} start={back()} title={title()} />
+            <div class="psheet__content is-form">
+              <DraftEditor draft={draft()!} onChange={ui.setDraft} onEnd={() => ui.setDraft(null)} />
+            </div>
+          </>
+        }
+      >
+        <Tabs class="psheet__tabs-root" selectedKey={current()} onSelect={(key) => ui.openSettings(key as SheetSection)}>
+          <HeaderBar variant="pbar--sheet" profiles={false} settings={false} start={back()}>
+            <TabList class="psheet__tabs" aria-label={t().categories}>
+              <For each={SHEET_SECTIONS}>
+                {(id) => (
+                  <Tab key={id} class="psheet__tab" aria-label={t().sections[id]}>
+                    <span class="psheet__tab-face" title={t().sections[id]}>
+                      {TAB_ICONS[id]()}
+                      <Show when={id === current() && layout().showsTabText}>
+                        <span class="psheet__tab-label">{t().sections[id]}</span>
+                      </Show>
                     </span>
                   </Tab>
-                ))}
-              </TabList>
-            }
-          />
-          {SHEET_SECTIONS.map((id) => {
-            const Section = SECTION_VIEWS[id];
-            return (
-              <TabPanel key={id} id={id} className="psheet__content">
-                <Section />
+                )}
+              </For>
+            </TabList>
+          </HeaderBar>
+          <For each={SHEET_SECTIONS}>
+            {(id) => (
+              <TabPanel key={id} class="psheet__content">
+                {SECTION_VIEWS[id]()}
               </TabPanel>
-            );
-          })}
+            )}
+          </For>
         </Tabs>
-      )}
+      </Show>
     </div>
   );
 }

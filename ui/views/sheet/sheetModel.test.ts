@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Draft } from '../overlay/controller';
+import type { Draft } from '../overlay/sheetState';
 import {
   commitAntiLag,
   correctionKeys,

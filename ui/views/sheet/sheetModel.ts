@@ -1,4 +1,4 @@
-import type { Draft, SheetSection, SheetState } from '../overlay/controller';
+import type { Draft, SheetSection, SheetState } from '../overlay/sheetState';
 
 /** The sheet's sections, in tab order. */
 export const SHEET_SECTIONS: readonly SheetSection[] = ['look', 'zaap', 'positions', 'profiles'];
