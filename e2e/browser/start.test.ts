@@ -5,6 +5,7 @@ import { describe, expect, test } from 'vitest';
 import type { Catalog } from '../../ui/gamedata/catalog';
 import { fontStacks } from '../../ui/theme/fonts';
 import { overlayForFile, storeSettings } from './support/harness';
+import { BLANK_PATH } from './support/server';
 
 const NPC_COUNT = 30_000;
 const LAST_ID = NPC_COUNT;
@@ -67,9 +68,64 @@ describe('the whole index after the first', () => {
   });
 });
 
+/** What the launcher's first frame of a start from the stored first frame shows, and one frame later. */
+interface FirstFrameStart {
+  catalogRead: boolean;
+  fromFirstFrame: boolean;
+  favourites: (string | null)[];
+  oneFrameLater?: (string | null)[];
+}
+
+describe('a start from the first frame stored beside the catalog', () => {
+  test('draws the favourites before the catalog is read, and a search typed at once still finds every NPC', async () => {
+    // A page of its own: the other tests' init scripts, which type at once, are not on it. The
+    // file's page is parked on a blank page, so no second overlay stores its settings meanwhile.
+    await overlay().session.page.goto(new URL(BLANK_PATH, overlay().stage.server.url).href);
+    const page = await overlay().session.context.newPage();
+    try {
+      await storeSettings(page, overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });
+      await page.evaluate(() => localStorage.removeItem('pnj-veltra-first-frame'));
+      await page.goto(overlay().stage.server.url);
+      // The first start reads the catalog, and stores the first frame with the settings once it can.
+      const firstFrameStored = async () => JSON.parse((await page.evaluate(() => localStorage.getItem('pnj-veltra-first-frame'))) ?? 'null');
+      await expect.poll(firstFrameStored, { timeout: 45_000 }).toMatchObject({ npcIds: [2, LAST_ID], catalog: { version: 'large-world' } });
+      expect((await firstFrameStored()).catalog.npcs.map((npc: { id: number }) => npc.id)).toEqual([2, LAST_ID]);
+
+      await page.addInitScript(() => {
+        const seen = window as unknown as { firstFrame?: FirstFrameStart };
+        const tileNames = () => [...document.querySelectorAll('#launcher-tiles [role="option"] .ptile__name')].map((name) => name.textContent);
+        new MutationObserver(() => {
+          const input = document.querySelector<HTMLInputElement>('.launcher input');
+          if (!input || seen.firstFrame) return;
+          const firstFrame: FirstFrameStart = {
+            catalogRead: performance.getEntriesByName('pnj:stored-catalog-checked').length > 0 || performance.getEntriesByName('pnj:index-built').length > 0,
+            fromFirstFrame: performance.getEntriesByName('pnj:first-frame-indexed').length > 0,
+            favourites: tileNames(),
+          };
+          seen.firstFrame = firstFrame;
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'habitant 29999');
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+          requestAnimationFrame(() => (firstFrame.oneFrameLater = tileNames()));
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await page.reload();
+      const firstFrame = () => page.evaluate(() => (window as unknown as { firstFrame?: Record<string, unknown> }).firstFrame);
+      await expect.poll(async () => (await firstFrame())?.oneFrameLater !== undefined, { timeout: 45_000 }).toBe(true);
+      expect(await firstFrame()).toMatchObject({ catalogRead: false, fromFirstFrame: true, favourites: ['Zéphyrine la dernière', 'Habitant 2'] });
+      // The search waits for the whole index: never a result from the first frame's two NPCs alone.
+      const names = page.locator('#launcher-tiles [role="option"] .ptile__name');
+      await expect.poll(() => names.allTextContents(), { timeout: 45_000 }).toEqual(['Habitant 29999']);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('a start from the stored catalog', () => {
   test('shows the favourites before every NPC is indexed, and a search typed at once waits for the rest', async () => {
     await storeSettings(page(), overlay().stage, { profiles: [{ id: 'p1', name: 'Un', favorites: [LAST_ID, 2] }], profile: 'p1' });
+    // Without the first frame an earlier start stored, this start reads the catalog first.
+    await page().evaluate(() => localStorage.removeItem('pnj-veltra-first-frame'));
     // Read and typed in the page the moment the launcher is put in it, before any frame: how long the
     // test's own polling takes must not decide what it sees.
     await page().addInitScript(() => {

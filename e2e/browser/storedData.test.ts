@@ -40,6 +40,11 @@ async function openInShell(setup: Partial<ShellSetup>, viewport = SMALL_WINDOW):
   session = await openBrowser(stage, { viewport });
   await installFakeShell(session, { world: BROWSER_WORLD, settings: null, update: null, ...setup });
   await openLauncher(session.page, stage);
+  // A first start stores the launcher's first frame with the settings once: the saves a test counts come after it.
+  if (!setup.failing?.save_settings) {
+    const page = session.page;
+    await expect.poll(async () => (await shellCalls(page)).some((call) => call.command === 'save_settings' && call.args && 'first_frame' in call.args)).toBe(true);
+  }
   return session.page;
 }
 

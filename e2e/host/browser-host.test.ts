@@ -51,7 +51,7 @@ describe('plain-browser host services', () => {
       return { settings, catalog, names, stored };
     });
     expect(result).toEqual({
-      settings: { document: null, damaged: [] },
+      settings: { document: null, damaged: [], firstFrame: null },
       catalog: null,
       names: ['pnj-veltra@1'],
       stored: { format: 1, npcs: [{ id: 3 }] },
@@ -60,8 +60,8 @@ describe('plain-browser host services', () => {
   });
 
   it.each([
-    ['empty text', '', { document: null, damaged: [] }],
-    ['stored JSON', '{"version":2}', { document: { version: 2 }, damaged: [] }],
+    ['empty text', '', { document: null, damaged: [], firstFrame: null }],
+    ['stored JSON', '{"version":2}', { document: { version: 2 }, damaged: [], firstFrame: null }],
   ])('reads the settings entry holding %s', async (_name, stored, expected) => {
     const page = await freshPage();
     const result = await page.evaluate(async (text) => {
@@ -81,7 +81,7 @@ describe('plain-browser host services', () => {
       const stored = await (window as any).host.loadSettings();
       return { stored, kept: localStorage.getItem(stored.damaged[0]), left: localStorage.getItem('pnj-veltra-settings') };
     }, broken);
-    expect(result.stored).toEqual({ document: null, damaged: [expect.stringMatching(/^pnj-veltra-settings\.damaged-\d{8}-\d{9}$/)] });
+    expect(result.stored).toEqual({ document: null, damaged: [expect.stringMatching(/^pnj-veltra-settings\.damaged-\d{8}-\d{9}$/)], firstFrame: null });
     expect(result.kept).toBe(broken);
     expect(result.left).toBeNull();
     await page.close();

@@ -42,8 +42,8 @@ describe('command bridge on the real shell', () => {
     expect(report.native).toBe(true);
     expect(kept).toHaveLength(1);
     expect(readFileSync(join(config, kept[0]), 'utf8')).toBe('{"profiles": [tru');
-    expect(steps.first_load_settings).toEqual({ ok: { settings: null, damaged: [join(config, kept[0])] } });
-    expect(steps.load_settings).toEqual({ ok: { settings: null, damaged: [] } });
+    expect(steps.first_load_settings).toEqual({ ok: { settings: null, damaged: [join(config, kept[0])], first_frame: null } });
+    expect(steps.load_settings).toEqual({ ok: { settings: null, damaged: [], first_frame: null } });
     expect(steps.load_catalog).toEqual({ ok: null });
     expect(steps.early_stored_catalog).toEqual({ ok: null });
     expect(steps.early_stored_catalog_taken).toEqual({ ok: true });
@@ -54,7 +54,14 @@ describe('command bridge on the real shell', () => {
     expect(steps.copy_text_with_number.error).toMatch(/`text`.*`copy_text`.*expected a string, found a number/);
     expect(steps.unknown_command.error).toMatch(/format_disk/);
     expect(steps.save_settings).toEqual({ ok: null });
+    // The launcher's first frame is stored beside the catalog with the settings, and read back with them...
+    expect(steps.save_settings_with_first_frame).toEqual({ ok: null });
+    const saved = { zeta: 1, alpha: ['é', null], pi: 3.14159 };
+    expect(steps.load_settings_with_first_frame).toEqual({ ok: { settings: saved, damaged: [], first_frame: { format: 1, npcIds: [7] } } });
     expect(steps.save_catalog).toEqual({ ok: null });
+    // ... until a new catalog makes it stale.
+    expect(steps.load_settings_after_catalog).toEqual({ ok: { settings: saved, damaged: [], first_frame: null } });
+    expect(existsSync(join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'first-frame.json'))).toBe(false);
     expect(steps.set_opacity).toEqual({ ok: null });
 
     expect(readFileSync(join(config, 'settings.json'), 'utf8')).toBe(
@@ -112,7 +119,7 @@ describe('command bridge on the real shell', () => {
     running!.process.kill();
     await running!.exited;
     const second = await probeReport(JSON.stringify(first));
-    expect(second.steps.load_settings).toEqual({ ok: { settings: { zeta: 1, alpha: ['é', null], pi: 3.14159 }, damaged: [] } });
+    expect(second.steps.load_settings).toEqual({ ok: { settings: { zeta: 1, alpha: ['é', null], pi: 3.14159 }, damaged: [], first_frame: null } });
     expect(second.steps.load_catalog).toEqual({ ok: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } });
     // The read the shell starts before the page's scripts gives the same document.
     expect(second.steps.early_stored_catalog).toEqual(second.steps.load_catalog);

@@ -66,15 +66,15 @@ describe('damaged documents', () => {
     expect(readFileSync(settingsCopy).equals(bytes)).toBe(true);
     expect(readFileSync(windowCopy, 'utf8')).toBe('{"x": 10, "y": 10, "width": 320');
     // The load that set the settings aside names both; every later one still names the window's.
-    expect(steps.first_load_settings).toEqual({ ok: { settings: null, damaged: [windowCopy, settingsCopy] } });
-    expect(steps.load_settings).toEqual({ ok: { settings: null, damaged: [windowCopy] } });
+    expect(steps.first_load_settings).toEqual({ ok: { settings: null, damaged: [windowCopy, settingsCopy], first_frame: null } });
+    expect(steps.load_settings).toEqual({ ok: { settings: null, damaged: [windowCopy], first_frame: null } });
   });
 
   it('reads a stray Latin-1 byte as U+FFFD and keeps no copy', async () => {
     mkdirSync(configFolder(), { recursive: true });
     writeFileSync(join(configFolder(), 'settings.json'), Buffer.from([...Buffer.from('{"name": "Na'), 0xef, ...Buffer.from('ve"}')]));
     const steps = await probeReport();
-    expect(steps.first_load_settings).toEqual({ ok: { settings: { name: 'Na\uFFFDve' }, damaged: [] } });
+    expect(steps.first_load_settings).toEqual({ ok: { settings: { name: 'Na\uFFFDve' }, damaged: [], first_frame: null } });
     expect(damagedCopies('settings')).toEqual([]);
   });
 

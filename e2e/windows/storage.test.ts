@@ -11,6 +11,7 @@ let desktop: WineDesktop;
 // Members in alphabetical order: the fake page hands its arguments on with their members sorted.
 const settings = { language: 'fr', note: 'Île de Moon — « zaap » 🐉', opacity: 0.8, version: 2 };
 const catalog = { format: 1, npcs: [{ id: 1, name: { fr: 'Érik' } }] };
+const firstFrame = { format: 1, npcIds: [1] };
 
 /** Moves the window as a user's drag would, and gives the geometry window.json should then hold. */
 async function moved(window: WindowReport): Promise<{ x: number; y: number; width: number; height: number }> {
@@ -27,10 +28,10 @@ const read = (folder: string, name: string) => readFileSync(join(folder, name), 
 describeOnWindows('storage on Windows', () => {
   useWineDesktop((made) => (desktop = made));
 
-  it('keeps settings and window.json in the roaming app data and the catalog in the local one, in their formats', async () => {
+  it('keeps settings and window.json in the roaming app data and the catalog and first frame in the local one, in their formats', async () => {
     const { overlay, window } = await desktop.launchShown([
-      { invoke: 'save_settings', args: { settings } },
       { invoke: 'save_catalog', args: { catalog } },
+      { invoke: 'save_settings', args: { settings, first_frame: firstFrame } },
     ]);
     expect(overlay.lines().filter((line) => 'reject' in line)).toEqual([]);
     const geometry = await moved(window);
@@ -41,15 +42,16 @@ describeOnWindows('storage on Windows', () => {
     expect(desktop.cacheFolder).toBe(join(desktop.localAppData, appIdentifier));
     expect(read(desktop.configFolder, 'settings.json')).toBe(JSON.stringify(settings, null, 2));
     expect(read(desktop.cacheFolder, 'catalog.json')).toBe(JSON.stringify(catalog));
+    expect(read(desktop.cacheFolder, 'first-frame.json')).toBe(JSON.stringify(firstFrame));
     expect(JSON.parse(read(desktop.configFolder, 'window.json'))).toEqual(geometry);
     expect(read(desktop.configFolder, 'window.json')).toBe(JSON.stringify(geometry, null, 2));
     // Nothing half-written stays behind, and nothing lands in the other folder.
     expect(readdirSync(desktop.configFolder).sort()).toEqual(['settings.json', 'window.json']);
-    expect(readdirSync(desktop.cacheFolder).filter((name) => name.endsWith('.json') || name.endsWith('.tmp'))).toEqual(['catalog.json']);
+    expect(readdirSync(desktop.cacheFolder).filter((name) => name.endsWith('.json') || name.endsWith('.tmp')).sort()).toEqual(['catalog.json', 'first-frame.json']);
 
     const again = desktop.launch({ page: [{ invoke: 'load_settings' }, { invoke: 'load_catalog' }, { invoke: 'close_window' }] });
     expect(await again.exited, again.output()).toBe(0);
-    expect(again.lines()).toContainEqual({ resolve: 1, value: { settings, damaged: [] } });
+    expect(again.lines()).toContainEqual({ resolve: 1, value: { settings, damaged: [], first_frame: firstFrame } });
     expect(again.lines()).toContainEqual({ resolve: 2, value: catalog });
   });
 
@@ -70,7 +72,7 @@ describeOnWindows('storage on Windows', () => {
     // The page is told where the copy is, as Windows names it, once.
     expect(first.damaged).toHaveLength(1);
     expect(first.damaged[0]).toMatch(new RegExp(`^C:\\\\users\\\\[^\\\\]+\\\\AppData\\\\Roaming\\\\${appIdentifier.replaceAll('.', '\\.')}\\\\${kept[0].replaceAll('.', '\\.')}$`, 'i'));
-    expect(second).toEqual({ settings: null, damaged: [] });
+    expect(second).toEqual({ settings: null, damaged: [], first_frame: null });
   });
 
   describe('log-off', () => {

@@ -4,6 +4,7 @@
 
 #include "base/heap_release.hpp"
 #include "catalog/catalog_file.hpp"
+#include "catalog/first_frame_file.hpp"
 #include "lib/command_args.hpp"
 #include "overlay/window_control.hpp"
 #include "settings/settings_file.hpp"
@@ -64,7 +65,23 @@ Outcome load_settings(const std::vector<std::filesystem::path>& set_aside_at_sta
     if (!loaded) return std::unexpected(loaded.error());
     auto set_aside = set_aside_at_start;
     if (loaded->set_aside) set_aside.push_back(*loaded->set_aside);
-    return settings::load_answer(loaded->text, set_aside);
+    // Without settings, no first frame can be checked against them.
+    return settings::load_answer(loaded->text, set_aside, loaded->text ? catalog::load_first_frame_text() : std::nullopt);
+}
+
+// save_settings: the settings, and the launcher's first frame made for them when the page sends
+// one. The settings are what matters: a first frame that cannot be stored is removed instead, so
+// the next start reads the whole catalog rather than a stale first frame.
+Outcome save_settings(const platform::CommandCall& call) {
+    auto args = parse_args(call.command, call.args_json);
+    if (!args) return std::unexpected(args.error());
+    std::optional<ordered_json> first_frame;
+    if (auto found = args->find("first_frame"); found != args->end()) first_frame = std::move(*found);
+    auto settings = take_arg(std::move(*args), call.command, "settings", ArgType::any);
+    if (!settings) return std::unexpected(settings.error());
+    if (auto saved = settings::save_settings(*settings); !saved) return std::unexpected(saved.error());
+    if (first_frame && !catalog::save_first_frame(*first_frame)) catalog::forget_first_frame();
+    return std::string(json_null);
 }
 
 }  // namespace
@@ -82,9 +99,11 @@ bool dispatch(platform::CommandCall call, CommandServices& services) {
     if (name == "load_settings") {
         answer(call, load_settings(services.set_aside_at_start));
     } else if (name == "save_settings") {
-        if (auto within = argument_within(call.command, call.args_json, "settings", settings::max_stored_bytes); !within)
+        if (auto within = argument_within(call.command, call.args_json, "settings",
+                                          settings::max_stored_bytes + catalog::max_first_frame_bytes);
+            !within)
             return answer(call, std::unexpected(within.error())), true;
-        answer(call, with_document(call, "settings", settings::save_settings));
+        answer(call, save_settings(call));
     } else if (name == "load_catalog") {
         on_worker(std::move(call), services, [] { return load_document(catalog::load_catalog_text()); },
                   Afterwards::release_heap);
@@ -95,6 +114,8 @@ bool dispatch(platform::CommandCall call, CommandServices& services) {
             return answer(call, std::unexpected(within.error())), true;
         platform::CommandCall request{call.command, std::move(call.args_json), {}, {}};
         on_worker(std::move(call), services, [request = std::move(request)]() -> Outcome {
+            // The first frame was made from the catalog being replaced.
+            catalog::forget_first_frame();
             if (auto text = sole_argument_text(request.args_json, "catalog")) return done(catalog::save_catalog_text(*text));
             return with_document(request, "catalog", catalog::save_catalog);
         }, Afterwards::release_heap);

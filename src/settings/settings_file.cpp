@@ -13,7 +13,8 @@ std::expected<storage::KeptDocument, std::string> load_settings_text() {
 }
 
 std::string load_answer(const std::optional<std::string>& settings_text,
-                        const std::vector<std::filesystem::path>& set_aside) {
+                        const std::vector<std::filesystem::path>& set_aside,
+                        const std::optional<std::string>& first_frame_text) {
     std::string answer = "{\"settings\":";
     answer += settings_text ? *settings_text : "null";
     answer += ",\"damaged\":[";
@@ -22,7 +23,9 @@ std::string load_answer(const std::optional<std::string>& settings_text,
         // A folder's name need not be UTF-8; its stray bytes are shown as U+FFFD.
         answer += nlohmann::json(set_aside[i].string()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    answer += "]}";
+    answer += "],\"first_frame\":";
+    answer += first_frame_text ? *first_frame_text : "null";
+    answer += '}';
     return answer;
 }
 

@@ -22,10 +22,12 @@ std::expected<std::filesystem::path, std::string> settings_path();
 std::expected<storage::KeptDocument, std::string> load_settings_text();
 
 // load_settings' answer: {"settings": <the stored document's text, or null>, "damaged": [<path of
-// each file set aside at this launch, oldest first>]}. The document's text is already checked JSON
-// and goes in as it is.
+// each file set aside at this launch, oldest first>], "first_frame": <the launcher's first frame as
+// the page last stored it, or null>}. The documents' texts are already checked JSON and go in as
+// they are.
 std::string load_answer(const std::optional<std::string>& settings_text,
-                        const std::vector<std::filesystem::path>& set_aside);
+                        const std::vector<std::filesystem::path>& set_aside,
+                        const std::optional<std::string>& first_frame_text = std::nullopt);
 
 // Written indented, member order as given.
 std::expected<void, std::string> save_settings(const nlohmann::ordered_json& document);

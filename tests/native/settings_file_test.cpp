@@ -22,22 +22,25 @@ TEST(SettingsLoadAnswer, WrapsTheStoredTextAsItIsAndNamesEachCopySetAside) {
         std::optional<std::string> text;
         std::vector<fs::path> set_aside;
         std::string answer;
+        std::optional<std::string> first_frame = std::nullopt;
     };
     const Case cases[] = {
-        {"nothing stored", std::nullopt, {}, R"({"settings":null,"damaged":[]})"},
-        {"text kept byte for byte", "{\n  \"b\": 1,\n  \"a\": 2.50\n}", {}, "{\"settings\":{\n  \"b\": 1,\n  \"a\": 2.50\n},\"damaged\":[]}"},
+        {"nothing stored", std::nullopt, {}, R"({"settings":null,"damaged":[],"first_frame":null})"},
+        {"text kept byte for byte", "{\n  \"b\": 1,\n  \"a\": 2.50\n}", {}, "{\"settings\":{\n  \"b\": 1,\n  \"a\": 2.50\n},\"damaged\":[],\"first_frame\":null}"},
         {"two copies, quotes escaped",
          std::nullopt,
          {"/home/a\"b/window.damaged-20240101-000000.json", "/h/settings.damaged-20240101-000000.json"},
-         R"({"settings":null,"damaged":["/home/a\"b/window.damaged-20240101-000000.json","/h/settings.damaged-20240101-000000.json"]})"},
+         R"({"settings":null,"damaged":["/home/a\"b/window.damaged-20240101-000000.json","/h/settings.damaged-20240101-000000.json"],"first_frame":null})"},
+        {"a first frame kept as it is", R"({"a":1})", {}, R"({"settings":{"a":1},"damaged":[],"first_frame":{"npcIds":[7], "x":"é"}})",
+         R"({"npcIds":[7], "x":"é"})"},
 #ifndef _WIN32
         // Windows names are UTF-16: every one has a UTF-8 form.
         {"a folder name that is not UTF-8", std::nullopt, {"/home/\xE9t\xE9/s.json"},
-         "{\"settings\":null,\"damaged\":[\"/home/\xEF\xBF\xBDt\xEF\xBF\xBD/s.json\"]}"},
+         "{\"settings\":null,\"damaged\":[\"/home/\xEF\xBF\xBDt\xEF\xBF\xBD/s.json\"],\"first_frame\":null}"},
 #endif
     };
     for (const auto& c : cases) {
-        const auto answer = load_answer(c.text, c.set_aside);
+        const auto answer = load_answer(c.text, c.set_aside, c.first_frame);
         EXPECT_EQ(answer, c.answer) << c.name;
         EXPECT_TRUE(nlohmann::json::accept(answer)) << c.name;
     }

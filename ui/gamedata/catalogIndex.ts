@@ -114,7 +114,12 @@ export interface CatalogIndex {
   readonly zaaps: readonly IndexedZaap[];
   readonly zaapAt: ReadonlyMap<string, IndexedZaap>;
   readonly picker: ZaapPicker;
+  /** The catalog's zaaps and zones as stored: with a few NPCs, what the launcher's first frame is drawn from. */
+  readonly geography: CatalogGeography;
 }
+
+/** Everything of a catalog but its NPCs. */
+export type CatalogGeography = Omit<Catalog, 'npcs'>;
 
 function byId<T extends { id: number }>(records: readonly T[]): Map<number, T> {
   // Later duplicates overwrite earlier ones on purpose.
@@ -305,6 +310,7 @@ interface IndexCore {
   readonly zaapAt: ReadonlyMap<string, IndexedZaap>;
   readonly picker: ZaapPicker;
   readonly zones: ZoneTable;
+  readonly geography: CatalogGeography;
 }
 
 function indexCore(catalog: Catalog): IndexCore {
@@ -346,6 +352,7 @@ function indexCore(catalog: Catalog): IndexCore {
     zaapAt: zaapAtKey,
     picker,
     zones: zoneTable(catalog.npcs, zoneOf),
+    geography: { format: catalog.format, version: catalog.version, fetchedAt: catalog.fetchedAt, zaaps: catalog.zaaps, subAreas: catalog.subAreas, areas: catalog.areas },
   };
 }
 
@@ -406,7 +413,7 @@ function npcEntry(index: CatalogIndex, npc: number): NpcEntry {
 }
 
 function assembleIndex(core: IndexCore, npcTable: NpcTable, complete: boolean): CatalogIndex {
-  const { version, zaapEntries, zaaps, zaapAt, picker } = core;
+  const { version, zaapEntries, zaaps, zaapAt, picker, geography } = core;
   const entryAt = madeOnDemand((npc) => npcEntry(index, npc));
   const index: CatalogIndex = {
     version,
@@ -419,6 +426,7 @@ function assembleIndex(core: IndexCore, npcTable: NpcTable, complete: boolean): 
     zaaps,
     zaapAt,
     picker,
+    geography,
   };
   return index;
 }

@@ -194,3 +194,94 @@ describe('startGameData with a valid stored catalog', () => {
     expect((await refresh)?.version).toBe('v2');
   });
 });
+
+describe('startGameData from a first frame', () => {
+  /** A host whose stored catalog answers only when `answer` is called. */
+  function slowStore(stored: unknown) {
+    const host = fakeHost(stored);
+    let answer: () => void = () => undefined;
+    let reads = 0;
+    const answered = new Promise<void>((done) => (answer = done));
+    const read = host.loadCatalog;
+    host.loadCatalog = async () => {
+      reads += 1;
+      await answered;
+      return read();
+    };
+    return { host, answer: () => answer(), reads: () => reads };
+  }
+  const frameOf = (catalog: ReturnType<typeof sampleCatalog>, ids: number[]) => ({ ...catalog, npcs: catalog.npcs.filter((npc) => ids.includes(npc.id)) });
+
+  function startFromFrame(host: ReturnType<typeof fakeHost>, api: ReturnType<typeof fakeApi>, frame = frameOf(sampleCatalog('v1'), [9])) {
+    const progress: [number, number][] = [];
+    const started = startGameData(host, api.request, (done, total) => progress.push([done, total]), { baseUrl: FAKE_BASE }, new Set([9]), frame);
+    return { started, progress };
+  }
+
+  test('shows the first frame before the stored catalog is read, which is read only once the whole index is asked for', async () => {
+    const store = slowStore(sampleCatalog('v1'));
+    const api = fakeApi({ version: 'v1' });
+    const { base, whole, refresh } = await startFromFrame(store.host, api).started;
+    expect(base).toMatchObject({ version: 'v1', complete: false });
+    expect(base.npcs.map((entry) => entry.npc.id)).toEqual([9]);
+    expect(store.reads()).toBe(0);
+
+    const running = whole!.run();
+    await vi.runAllTimersAsync();
+    expect(store.reads()).toBe(1);
+    store.answer();
+    await vi.runAllTimersAsync();
+    expect((await running).npcs.map((entry) => entry.npc.id)).toEqual([7, 9]);
+    expect(await refresh).toBeNull();
+    expect(api.requested).toEqual([`${FAKE_BASE}version`]);
+  });
+
+  test('a search before the catalog is read gets nothing at once, and the whole index in one go as soon as it comes', async () => {
+    const store = slowStore(sampleCatalog('v1'));
+    const { whole } = await startFromFrame(store.host, fakeApi({ version: 'v1' })).started;
+    expect(whole!.now()).toBeNull();
+    expect(store.reads()).toBe(1);
+    store.answer();
+    // Settled with the read itself, in its promise callbacks: no slice, no task, no timer.
+    let index = null;
+    for (let turn = 0; turn < 50 && index === null; turn++) {
+      await Promise.resolve();
+      index = whole!.now();
+    }
+    expect(index).toMatchObject({ complete: true });
+    expect(store.reads()).toBe(1);
+  });
+
+  test('downloads the catalog when it is gone from the store, without progress, and checks no version', async () => {
+    const host = fakeHost(null);
+    const api = fakeApi({ version: 'v2', records: API_RECORDS });
+    const { started, progress } = startFromFrame(host, api);
+    const { base, whole, refresh } = await started;
+    expect(base.version).toBe('v1');
+    const running = whole!.run();
+    await vi.runAllTimersAsync();
+    expect((await running).version).toBe('v2');
+    expect(host.stored).toMatchObject({ version: 'v2' });
+    expect(await refresh).toBeNull();
+    expect(progress).toEqual([]);
+    expect(api.requested.filter((url) => url.endsWith('version'))).toHaveLength(1);
+  });
+
+  test('the whole index fails when the catalog is gone and cannot be downloaded', async () => {
+    const api = fakeApi({ version: 'v2', records: API_RECORDS, override: (url) => (url.includes('areas?') ? { error: new Error('HTTP 500') } : undefined) });
+    const { whole } = await startFromFrame(fakeHost(null), api).started;
+    const running = whole!.run();
+    const failed = expect(running).rejects.toThrow();
+    await vi.runAllTimersAsync();
+    await failed;
+  });
+
+  test('refreshes a stored catalog of an older version behind the first frame', async () => {
+    const host = fakeHost(sampleCatalog('v1'));
+    const { whole, refresh } = await startFromFrame(host, fakeApi({ version: 'v2', records: API_RECORDS })).started;
+    void whole!.run();
+    await vi.runAllTimersAsync();
+    expect((await refresh)?.version).toBe('v2');
+    expect(host.stored).toMatchObject({ version: 'v2' });
+  });
+});

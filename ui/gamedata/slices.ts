@@ -80,3 +80,41 @@ export function slicedWork<T>(
     now: finish,
   };
 }
+
+/** Sliced work that needs an input read first: it cannot be finished before the input is there. */
+export interface LaterWork<T> {
+  /** Reads the input on the first call (later calls join it), then does the work in slices. */
+  run(): Promise<T>;
+  /**
+   * The result at once when the input is there; null before, and the work is then done in one go
+   * as soon as the input arrives, for a caller that is waiting for it.
+   */
+  now(): T | null;
+}
+
+/** `start` makes the work of the input `read` gives; the read begins when the work is first asked for. */
+export function slicedWorkAfter<I, T>(read: () => Promise<I>, start: (input: I) => SlicedWork<T>): LaterWork<T> {
+  let work: SlicedWork<T> | null = null;
+  let wanted = false;
+  let reading: Promise<SlicedWork<T>> | null = null;
+  const begin = () =>
+    (reading ??= read().then((input) => {
+      work = start(input);
+      if (wanted) work.now();
+      return work;
+    }));
+  return {
+    run: async () => (await begin()).run(),
+    now() {
+      if (work !== null) return work.now();
+      wanted = true;
+      void begin().catch(() => undefined);
+      return null;
+    },
+  };
+}
+
+/** Work whose input is already there, as LaterWork. */
+export function readyWork<T>(work: SlicedWork<T>): LaterWork<T> {
+  return { run: () => work.run(), now: () => work.now() };
+}

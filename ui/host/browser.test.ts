@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { createBrowserHost, damagedStamp, DAMAGED_SETTINGS_PREFIX, SETTINGS_STORAGE_KEY } from './browser';
+import { createBrowserHost, damagedStamp, DAMAGED_SETTINGS_PREFIX, FIRST_FRAME_STORAGE_KEY, SETTINGS_STORAGE_KEY } from './browser';
 
 /** The browser's local storage in memory; `refuse` makes every write of a new entry fail as a full storage does. */
 class MemoryStorage implements Storage {
@@ -60,7 +60,7 @@ describe('settings in local storage', () => {
   ])('%s is read as it is, with nothing set aside', async (_case, text, document) => {
     const storage = new MemoryStorage();
     if (text !== null) storage.setItem(SETTINGS_STORAGE_KEY, text);
-    await expect(hostOver(storage).loadSettings()).resolves.toEqual({ document, damaged: [] });
+    await expect(hostOver(storage).loadSettings()).resolves.toEqual({ document, damaged: [], firstFrame: null });
     expect(storage.getItem(SETTINGS_STORAGE_KEY)).toBe(text);
   });
 
@@ -68,7 +68,7 @@ describe('settings in local storage', () => {
     const storage = storageWith({ [SETTINGS_STORAGE_KEY]: BROKEN, other: 'x' });
     const stored = await hostOver(storage).loadSettings();
     const kept = `${DAMAGED_SETTINGS_PREFIX}20261217-055619123`;
-    expect(stored).toEqual({ document: null, damaged: [kept] });
+    expect(stored).toEqual({ document: null, damaged: [kept], firstFrame: null });
     expect(storage.getItem(kept)).toBe(BROKEN);
     expect(storage.getItem(SETTINGS_STORAGE_KEY)).toBeNull();
     expect(storage.getItem('other')).toBe('x');
@@ -80,7 +80,7 @@ describe('settings in local storage', () => {
     const [kept] = (await host.loadSettings()).damaged;
     await host.saveSettings({ schemaVersion: 2 });
     expect(storage.getItem(kept)).toBe(BROKEN);
-    await expect(host.loadSettings()).resolves.toEqual({ document: { schemaVersion: 2 }, damaged: [] });
+    await expect(host.loadSettings()).resolves.toEqual({ document: { schemaVersion: 2 }, damaged: [], firstFrame: null });
   });
 
   test('keeps the three newest set-aside entries', async () => {
@@ -119,5 +119,34 @@ describe('settings in local storage', () => {
     [Date.UTC(2026, 11, 31, 23, 59, 59, 999), '20261231-235959999'],
   ])('stamps %i as %s', (time, stamp) => {
     expect(damagedStamp(new Date(time))).toBe(stamp);
+  });
+});
+
+describe('the first frame beside the settings', () => {
+  test('is stored with the settings, read back with them, and dropped when a catalog is stored', async () => {
+    const storage = new MemoryStorage();
+    const host = hostOver(storage);
+    await host.saveSettings({ theme: 'a' }, { format: 1, npcIds: [7] });
+    await host.saveSettings({ theme: 'b' });
+    await expect(host.loadSettings()).resolves.toEqual({ document: { theme: 'b' }, damaged: [], firstFrame: { format: 1, npcIds: [7] } });
+    // This test's store has no database: the catalog itself is not stored, the first frame is dropped before.
+    await host.saveCatalog({ format: 1 }).catch(() => undefined);
+    expect(storage.getItem(FIRST_FRAME_STORAGE_KEY)).toBeNull();
+    await expect(host.loadSettings()).resolves.toMatchObject({ firstFrame: null });
+  });
+
+  test.each([
+    ['no settings stored', { [FIRST_FRAME_STORAGE_KEY]: '{"format":1}' }],
+    ['a first frame that is not JSON', { [SETTINGS_STORAGE_KEY]: '{}', [FIRST_FRAME_STORAGE_KEY]: '{"format":' }],
+  ])('reads as none with %s', async (_case, entries) => {
+    await expect(hostOver(storageWith(entries)).loadSettings()).resolves.toMatchObject({ firstFrame: null });
+  });
+
+  test('a full store keeps the settings and goes on without a first frame', async () => {
+    const storage = storageWith({ [SETTINGS_STORAGE_KEY]: '{}' });
+    storage.refuse = true;
+    await hostOver(storage).saveSettings({ theme: 'c' }, { format: 1 });
+    expect(JSON.parse(storage.getItem(SETTINGS_STORAGE_KEY)!)).toEqual({ theme: 'c' });
+    expect(storage.getItem(FIRST_FRAME_STORAGE_KEY)).toBeNull();
   });
 });

@@ -2,6 +2,8 @@
 import type { HostServices, StoredSettings } from './types';
 
 export const SETTINGS_STORAGE_KEY = 'pnj-veltra-settings';
+/** The launcher's first frame, made for the stored settings and the stored catalog. */
+export const FIRST_FRAME_STORAGE_KEY = 'pnj-veltra-first-frame';
 /** Entries holding settings text that could not be read, each followed by the time it was set aside. */
 export const DAMAGED_SETTINGS_PREFIX = `${SETTINGS_STORAGE_KEY}.damaged-`;
 /** Set-aside entries kept; older ones go. */
@@ -30,14 +32,23 @@ export function createBrowserHost(env: BrowserEnvironment): HostServices {
     native: false,
     systemLocale: async () => env.languages[0] ?? env.language ?? null,
     loadSettings: async () => readSettingsEntry(env.localStorage, env.now?.() ?? new Date()),
-    saveSettings: async (settings) => {
+    saveSettings: async (settings, firstFrame) => {
       env.localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
+      if (firstFrame === undefined) return;
+      try {
+        env.localStorage.setItem(FIRST_FRAME_STORAGE_KEY, JSON.stringify(firstFrame));
+      } catch {
+        // The settings are what matters; without a first frame the next start reads the catalog.
+        env.localStorage.removeItem(FIRST_FRAME_STORAGE_KEY);
+      }
     },
     loadCatalog: async () => {
       const stored = await withCatalogStore(env.indexedDB, 'readonly', (store) => store.get(CATALOG_KEY));
       return stored === undefined ? null : stored;
     },
     saveCatalog: async (catalog) => {
+      // The first frame was made from the catalog being replaced.
+      env.localStorage.removeItem(FIRST_FRAME_STORAGE_KEY);
       await withCatalogStore(env.indexedDB, 'readwrite', (store) => store.put(catalog, CATALOG_KEY));
     },
     copy: async (text) => {
@@ -60,11 +71,20 @@ export function createBrowserHost(env: BrowserEnvironment): HostServices {
  */
 function readSettingsEntry(storage: Storage, now: Date): StoredSettings {
   const text = storage.getItem(SETTINGS_STORAGE_KEY);
-  if (text === null || text === '') return { document: null, damaged: [] };
+  if (text === null || text === '') return { document: null, damaged: [], firstFrame: null };
   try {
-    return { document: JSON.parse(text) as unknown, damaged: [] };
+    return { document: JSON.parse(text) as unknown, damaged: [], firstFrame: readFirstFrameEntry(storage) };
   } catch {
-    return { document: null, damaged: [keepDamagedSettings(storage, text, now)] };
+    return { document: null, damaged: [keepDamagedSettings(storage, text, now)], firstFrame: null };
+  }
+}
+
+/** The first frame entry parsed; text that is not JSON is only a slower start, and reads as none. */
+function readFirstFrameEntry(storage: Storage): unknown {
+  try {
+    return JSON.parse(storage.getItem(FIRST_FRAME_STORAGE_KEY) ?? 'null') as unknown;
+  } catch {
+    return null;
   }
 }
 

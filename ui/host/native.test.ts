@@ -111,17 +111,18 @@ describe('reading the stored settings', () => {
   const kept = ['/home/ana/.config/app/settings.damaged-20261217-055619.json', '/home/ana/.config/app/window.damaged-20261217-055619.json'];
 
   test.each<[string, unknown, StoredSettings]>([
-    ['a sound document', { settings: { language: 'de' }, damaged: [] }, { document: { language: 'de' }, damaged: [] }],
-    ['nothing stored', { settings: null, damaged: [] }, { document: null, damaged: [] }],
-    ['files set aside at this launch', { settings: null, damaged: kept }, { document: null, damaged: kept }],
-    ['unknown members beside the two', { settings: { theme: 'x' }, damaged: [], later: 1 }, { document: { theme: 'x' }, damaged: [] }],
-    ['a list holding things that are no paths', { settings: 1, damaged: [3, '', null, kept[0]] }, { document: 1, damaged: [kept[0]] }],
-    ['a list that is no list: the document stays', { settings: { language: 'es' }, damaged: kept[0] }, { document: { language: 'es' }, damaged: [] }],
-    ['a bare settings document', { language: 'de', profiles: [] }, { document: null, damaged: [] }],
-    ['null', null, { document: null, damaged: [] }],
-    ['a text', 'settings', { document: null, damaged: [] }],
-    ['a list', [{ settings: {} }], { document: null, damaged: [] }],
-    ['a number', 2, { document: null, damaged: [] }],
+    ['a sound document', { settings: { language: 'de' }, damaged: [] }, { document: { language: 'de' }, damaged: [], firstFrame: null }],
+    ['nothing stored', { settings: null, damaged: [] }, { document: null, damaged: [], firstFrame: null }],
+    ['files set aside at this launch', { settings: null, damaged: kept }, { document: null, damaged: kept, firstFrame: null }],
+    ['unknown members beside the two', { settings: { theme: 'x' }, damaged: [], later: 1 }, { document: { theme: 'x' }, damaged: [], firstFrame: null }],
+    ['a list holding things that are no paths', { settings: 1, damaged: [3, '', null, kept[0]] }, { document: 1, damaged: [kept[0]], firstFrame: null }],
+    ['a list that is no list: the document stays', { settings: { language: 'es' }, damaged: kept[0] }, { document: { language: 'es' }, damaged: [], firstFrame: null }],
+    ['a bare settings document', { language: 'de', profiles: [] }, { document: null, damaged: [], firstFrame: null }],
+    ['null', null, { document: null, damaged: [], firstFrame: null }],
+    ['a text', 'settings', { document: null, damaged: [], firstFrame: null }],
+    ['a list', [{ settings: {} }], { document: null, damaged: [], firstFrame: null }],
+    ['a number', 2, { document: null, damaged: [], firstFrame: null }],
+    ['a first frame beside the settings', { settings: {}, damaged: [], first_frame: { format: 1 } }, { document: {}, damaged: [], firstFrame: { format: 1 } }],
   ])('reads %s', async (_case, answer, expected) => {
     await expect(createNativeHost(settingsBridge(answer)).loadSettings()).resolves.toEqual(expected);
   });

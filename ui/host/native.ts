@@ -18,7 +18,7 @@ export function createNativeHost(bridge: ShellBridge): HostServices {
       return typeof tag === 'string' ? tag : null;
     },
     loadSettings: async () => storedSettingsOf(await command('load_settings')),
-    saveSettings: (settings) => done('save_settings', { settings }),
+    saveSettings: (settings, firstFrame) => done('save_settings', firstFrame === undefined ? { settings } : { settings, first_frame: firstFrame }),
     // The first read is usually already under way; any later one asks again.
     loadCatalog: () => bridge.takeStoredCatalog?.() ?? command('load_catalog'),
     saveCatalog: (catalog) => done('save_catalog', { catalog }),

@@ -10,6 +10,8 @@ export interface StoredSettings {
   document: unknown;
   /** Where each stored file that could not be read was set aside at this launch, to be told to the user. */
   damaged: string[];
+  /** The launcher's first frame as last stored beside the catalog (any JSON value), or null. */
+  firstFrame: unknown;
 }
 
 /** The page's one interface to whatever hosts it: the overlay's shell or a plain browser. */
@@ -17,7 +19,8 @@ export interface HostServices {
   readonly native: boolean;
   systemLocale(): Promise<string | null>;
   loadSettings(): Promise<StoredSettings>;
-  saveSettings(settings: unknown): Promise<void>;
+  /** Stores the settings, and with them the launcher's first frame made for them when one is given. */
+  saveSettings(settings: unknown, firstFrame?: unknown): Promise<void>;
   loadCatalog(): Promise<unknown>;
   saveCatalog(catalog: unknown): Promise<void>;
   copy(text: string): Promise<void>;

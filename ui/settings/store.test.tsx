@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { createRoot } from 'solid-js';
+import { createRoot, createSignal } from 'solid-js';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { fakeHost } from '../gamedata/testing/fixtures';
 import type { HostServices } from '../host/types';
@@ -7,24 +7,31 @@ import { addProfile, setLanguage, setOpacity, setTheme } from './changes';
 import type { Settings } from './document';
 import { OUTSIDE_LANGUAGE_PROVIDER, useI18n, type LanguageContextValue } from './i18n';
 import type { Language } from './language';
-import { OUTSIDE_STORE_PROVIDER, StoreProvider, useStore, type StoreValue } from './store';
+import { OUTSIDE_STORE_PROVIDER, StoreProvider, useStore, type FirstFrameSource, type StoreValue } from './store';
 import { settingsWith } from './testing/fixtures';
 
 interface RecordingHost extends HostServices {
   readonly saves: Settings[];
+  /** The first frame given with each save, undefined when none was. */
+  readonly frames: unknown[];
   readonly opacities: number[];
 }
 
 /** A native host that keeps every settings save and opacity it is given. */
 function recordingHost(): RecordingHost {
   const saves: Settings[] = [];
+  const frames: unknown[] = [];
   const opacities: number[] = [];
   return {
     ...fakeHost(),
     saves,
+    frames,
     opacities,
     native: true,
-    saveSettings: async (settings) => void saves.push(settings as Settings),
+    saveSettings: async (settings, frame) => {
+      saves.push(settings as Settings);
+      frames.push(frame);
+    },
     setOpacity: async (opacity) => void opacities.push(opacity),
   };
 }
@@ -38,7 +45,13 @@ const disposers: (() => void)[] = [];
 afterEach(() => disposers.splice(0).forEach((dispose) => dispose()));
 
 /** The store and the language under it, as the page mounts them, over `host`. */
-function mountStore(host: HostServices, initial: Settings = settingsWith(), systemLanguage: Language = 'fr', savedAtStart?: boolean): Mounted {
+function mountStore(
+  host: HostServices,
+  initial: Settings = settingsWith(),
+  systemLanguage: Language = 'fr',
+  savedAtStart?: boolean,
+  firstFrame?: FirstFrameSource,
+): Mounted {
   return createRoot((dispose) => {
     disposers.push(dispose);
     let mounted: Mounted | undefined;
@@ -46,7 +59,7 @@ function mountStore(host: HostServices, initial: Settings = settingsWith(), syst
       mounted = { store: useStore(), i18n: useI18n() };
       return null;
     }
-    <StoreProvider initial={initial} systemLanguage={systemLanguage} host={host} savedAtStart={savedAtStart}>
+    <StoreProvider initial={initial} systemLanguage={systemLanguage} host={host} savedAtStart={savedAtStart} firstFrame={firstFrame}>
       <Capture />
     </StoreProvider>;
     return mounted!;
@@ -217,5 +230,80 @@ describe('how saving has gone', () => {
     expect(status()).toEqual({ failedRuns: 1, failing: true });
     await change('a');
     expect(status()).toEqual({ failedRuns: 1, failing: true });
+  });
+});
+
+describe('the first frame saved with the settings', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  /** First frames keyed by the catalog version of the moment and the current profile's favourites. */
+  function frames(storedKey: string | null = null) {
+    const [version, setVersion] = createSignal('v1');
+    const source: FirstFrameSource = {
+      storedKey,
+      frame: (settings) => {
+        const key = `${version()}:${settings.profiles[0].favorites.join(',')}`;
+        return { key, document: { key } };
+      },
+    };
+    return { source, setVersion };
+  }
+
+  it('is stored with the first save, then only when it changes', async () => {
+    const host = recordingHost();
+    const { source } = frames();
+    const { store } = mountStore(host, settingsWith(), 'fr', true, source);
+    // The first frame differs from the stored one (none): it is stored without waiting for a change.
+    await vi.advanceTimersByTimeAsync(250);
+    expect(host.frames).toEqual([{ key: 'v1:' }]);
+    store.update((settings) => setOpacity(settings, 50));
+    await vi.advanceTimersByTimeAsync(250);
+    store.update((settings) => ({ ...settings, profiles: [{ ...settings.profiles[0], favorites: [12] }] }));
+    await vi.advanceTimersByTimeAsync(250);
+    expect(host.frames).toEqual([{ key: 'v1:' }, undefined, { key: 'v1:12' }]);
+    expect(host.saves.at(-1)?.profiles[0].favorites).toEqual([12]);
+  });
+
+  it('is stored again, with the settings as they are, when a newer catalog changes it', async () => {
+    const host = recordingHost();
+    const { source, setVersion } = frames('v1:');
+    mountStore(host, settingsWith(), 'fr', true, source);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(host.saves).toEqual([]);
+    setVersion('v2');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(host.frames).toEqual([{ key: 'v2:' }]);
+  });
+
+  it('is given again with the next save after a save that failed', async () => {
+    let full = true;
+    const host = recordingHost();
+    const failing: HostServices = {
+      ...host,
+      saveSettings: async (settings, frame) => {
+        if (full) throw new Error('ENOSPC: no space left on device');
+        return host.saveSettings(settings, frame);
+      },
+    };
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { store } = mountStore(failing, settingsWith(), 'fr', true, frames().source);
+    await vi.advanceTimersByTimeAsync(250);
+    full = false;
+    store.update((settings) => setTheme(settings, 'night'));
+    await vi.advanceTimersByTimeAsync(250);
+    expect(host.frames).toEqual([{ key: 'v1:' }]);
+    vi.restoreAllMocks();
+  });
+
+  it('never writes a document that could not be loaded at start, for the first frame alone', async () => {
+    const host = recordingHost();
+    const { store } = mountStore(host, settingsWith(), 'fr', false, frames().source);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(host.saves).toEqual([]);
+    // The user's first change is saved as usual, with its first frame.
+    store.update((settings) => setTheme(settings, 'night'));
+    await vi.advanceTimersByTimeAsync(250);
+    expect(host.frames).toEqual([{ key: 'v1:' }]);
   });
 });

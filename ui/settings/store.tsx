@@ -20,6 +20,21 @@ export interface StoreValue {
 
 export const OUTSIDE_STORE_PROVIDER = 'useStore outside StoreProvider';
 
+/** The launcher's first frame for a settings document, stored beside it for the next start. */
+export interface FirstFrameDraft {
+  /** Equal for first frames with the same content. */
+  readonly key: string;
+  readonly document: unknown;
+}
+
+/** Where the store gets the first frame to store with the settings. */
+export interface FirstFrameSource {
+  /** The first frame for these settings, or null while none can be made; may read reactive state. */
+  frame(settings: Settings): FirstFrameDraft | null;
+  /** The key of the first frame that was already stored at start. */
+  readonly storedKey: string | null;
+}
+
 const StoreContext = createContext<StoreValue>();
 
 export interface StoreProviderProps {
@@ -29,6 +44,8 @@ export interface StoreProviderProps {
   readonly host: HostServices;
   /** Whether that document was stored at page start; a failure there opens the first run of failed saves. */
   readonly savedAtStart?: boolean;
+  /** When given, each save whose first frame differs from the one stored last stores it too. */
+  readonly firstFrame?: FirstFrameSource;
   readonly children: JSX.Element;
 }
 
@@ -37,9 +54,28 @@ export function StoreProvider(props: StoreProviderProps) {
   const host = props.host;
   const [settings, setSettings] = createSignal(props.initial);
   const [saveStatus, setSaveStatus] = createSignal(startingSaveStatus(props.savedAtStart ?? true));
-  const queue = createSaveQueue<Settings>((document) => host.saveSettings(document), {
+  const frames = props.firstFrame;
+  let storedFrameKey = frames?.storedKey ?? null;
+  const save = (document: Settings): Promise<void> => {
+    const frame = frames ? untrack(() => frames.frame(document)) : null;
+    if (frame === null || frame.key === storedFrameKey) return host.saveSettings(document);
+    storedFrameKey = frame.key;
+    return host.saveSettings(document, frame.document).catch((error: unknown) => {
+      storedFrameKey = null;
+      throw error;
+    });
+  };
+  const queue = createSaveQueue<Settings>(save, {
     onOutcome: (outcome) => setSaveStatus((status) => nextSaveStatus(status, outcome)),
   });
+  // A first frame can change without the settings: when the whole index or a newer catalog comes.
+  // Never over a document that could not be loaded or stored at start: the user's first change saves it.
+  if (frames && (props.savedAtStart ?? true)) {
+    createEffect(() => {
+      const frame = frames.frame(settings());
+      if (frame !== null && frame.key !== storedFrameKey) queue.schedule(untrack(settings));
+    });
+  }
 
   const update = (change: SettingsChange) => {
     // The document of the moment, whether the change comes from a handler or an effect.

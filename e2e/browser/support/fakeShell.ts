@@ -34,11 +34,14 @@ export async function installFakeShell(session: BrowserSession, setup: ShellSetu
     const calls: ShellCall[] = [];
     const failures: Record<string, string> = { ...failing };
     let stored: unknown = settings;
+    // Kept beside the settings and handed back with them, as the overlay's shell does.
+    let firstFrame: unknown = null;
     const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
       system_locale: () => locale,
-      load_settings: () => ({ settings: stored, damaged }),
+      load_settings: () => ({ settings: stored, damaged, first_frame: stored === null ? null : firstFrame }),
       save_settings: (args) => {
         stored = args.settings;
+        if ('first_frame' in args) firstFrame = args.first_frame;
         return null;
       },
       load_catalog: () => world,

@@ -42,9 +42,14 @@ export async function openBrowser(stage: Stage, options: LaunchOptions = {}): Pr
   return launchBrowser({ clipboardOrigin: stage.server.url.replace(/\/$/, ''), ...options });
 }
 
-/** Stores a settings document before the page's own code runs on the next load. */
+/**
+ * Stores a settings document before the page's own code runs on the next load. It is written from a
+ * blank page of the overlay's origin: an overlay still running in the page would store its own
+ * document over it as it goes (its pending save is written when the page is left).
+ */
 export async function storeSettings(page: Page, stage: Stage, settings: unknown): Promise<void> {
-  if (page.url() === 'about:blank') await page.goto(new URL(BLANK_PATH, stage.server.url).href);
+  const blank = new URL(BLANK_PATH, stage.server.url).href;
+  if (page.url() !== blank) await page.goto(blank);
   await page.evaluate(([key, text]) => localStorage.setItem(key, text), [SETTINGS_KEY, JSON.stringify(settings)] as const);
 }
 

@@ -42,7 +42,12 @@ await attempt('save_settings_without_document', () => bridge.invoke('save_settin
 await attempt('copy_text_with_number', () => bridge.invoke('copy_text', { text: 5 }));
 await attempt('unknown_command', () => bridge.invoke('format_disk', {}));
 await attempt('save_settings', () => bridge.invoke('save_settings', { settings: { zeta: 1, alpha: ['é', null], pi: 3.14159 } }));
+await attempt('save_settings_with_first_frame', () =>
+  bridge.invoke('save_settings', { settings: { zeta: 1, alpha: ['é', null], pi: 3.14159 }, first_frame: { format: 1, npcIds: [7] } }),
+);
+await attempt('load_settings_with_first_frame', () => bridge.invoke('load_settings', {}));
 await attempt('save_catalog', () => bridge.invoke('save_catalog', { catalog: { format: 1, npcs: [{ id: 7, names: { fr: 'Ébène' } }] } }));
+await attempt('load_settings_after_catalog', () => bridge.invoke('load_settings', {}));
 await attempt('set_opacity', () => bridge.invoke('set_opacity', { opacity: 0.5 }));
 await attempt('own_image', () => loads(document.createElement('img'), './pixel.png'));
 await attempt('portrait_scheme', () => loads(document.createElement('img'), `${bridge.portraitUrlPrefix}1`));

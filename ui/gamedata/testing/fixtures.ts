@@ -57,7 +57,7 @@ export function fakeHost(stored: unknown = null, behaviour: { loadFails?: boolea
     saves: [],
     native: false,
     systemLocale: async () => null,
-    loadSettings: async () => ({ document: null, damaged: [] }),
+    loadSettings: async () => ({ document: null, damaged: [], firstFrame: null }),
     saveSettings: nothing,
     loadCatalog: async () => {
       if (behaviour.loadFails) throw new Error('store unreadable');

@@ -9,7 +9,10 @@ export type Phase =
   | {
       name: 'ready';
       base: CatalogIndex;
-      /** Present while `base` is not whole: makes it whole at once, for a user who cannot wait. */
+      /**
+       * Present while `base` is not whole: makes it whole at once, for a user who cannot wait, or as
+       * soon as the stored catalog is read when it is not yet.
+       */
       wholeNow?: () => void;
     }
   | { name: 'failed'; reason: VeltraDbReason | null };
@@ -58,12 +61,20 @@ export async function runAttempt(
     setPhase({ name: 'ready', base: start.base });
   } else {
     const wholeNow = () => {
+      // Null while the stored catalog is still on its way: the rest then follows at once when it comes.
       const index = whole.now();
-      if (flag.current) setPhase({ name: 'ready', base: index });
+      if (index && flag.current) setPhase({ name: 'ready', base: index });
     };
     setPhase({ name: 'ready', base: start.base, wholeNow });
     await steps.afterFirstFrame();
-    const index = await whole.run();
+    let index: CatalogIndex;
+    try {
+      index = await whole.run();
+    } catch (error) {
+      // Only after a first frame: the catalog was gone and could not be downloaded again.
+      if (flag.current) setPhase({ name: 'failed', reason: veltraDbReasonOf(error) });
+      return;
+    }
     if (!flag.current) return;
     await steps.prepare(index);
     if (!flag.current) return;

@@ -1,6 +1,8 @@
+import { readFirstFrame, type CheckedFirstFrame } from '../../gamedata/firstFrame';
 import type { HostServices } from '../../host/types';
 import { repairSettings, type Settings } from '../../settings/document';
 import { systemLanguageFrom, type Language } from '../../settings/language';
+import { npcIdsNamedBy } from '../../settings/reads';
 
 /** What the page reads once before drawing anything, fixed for its life. */
 export interface StartupValues {
@@ -10,11 +12,15 @@ export interface StartupValues {
   damaged: readonly string[];
   /** Whether the repaired settings were stored at start; the main view tells the user when not. */
   savedAtStart: boolean;
+  /** The NPCs the settings name: what the launcher can show before anyone searches. */
+  firstNpcIds: ReadonlySet<number>;
+  /** The launcher's first frame stored beside the catalog, when it was made for these settings. */
+  firstFrame: CheckedFirstFrame | null;
 }
 
 /**
  * Asks the system language, loads and repairs the settings and saves the repaired form back
- * at once. Host failures count as absent values, and after a failed load nothing is saved at start;
+ * at once, and checks the first frame stored beside the catalog against them. Host failures count as absent values, and after a failed load nothing is saved at start;
  * a failed save does not stop the start.
  */
 export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loadSettings' | 'saveSettings'>): Promise<StartupValues> {
@@ -33,7 +39,9 @@ export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loa
       () => true,
       () => false,
     ));
-  return { systemLanguage, settings, damaged: stored?.damaged ?? [], savedAtStart };
+  const firstNpcIds = npcIdsNamedBy(settings);
+  const firstFrame = readFirstFrame(stored?.firstFrame ?? null, firstNpcIds);
+  return { systemLanguage, settings, damaged: stored?.damaged ?? [], savedAtStart, firstNpcIds, firstFrame };
 }
 
 /** The page's mount point; its absence is a broken page, not a state to show. */

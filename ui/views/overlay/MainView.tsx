@@ -1,12 +1,14 @@
 import { createEffect, createMemo, createSignal, onCleanup, onMount, Show } from 'solid-js';
 import { Dynamic } from 'solid-js/web';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
+import { firstFrameKey, makeFirstFrame } from '../../gamedata/firstFrame';
 import { host } from '../../host';
 import type { StartupValues } from '../app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
 import { NoticeLayer } from '../kit/Notices';
 import { Launcher } from '../launcher/Launcher';
-import { StoreProvider, useStore } from '../../settings/store';
+import { npcIdsNamedBy } from '../../settings/reads';
+import { StoreProvider, useStore, type FirstFrameSource } from '../../settings/store';
 import { ThemeContainer } from '../../theme/ThemeContainer';
 import { ItemsProvider } from './items';
 import { useUi } from './controller';
@@ -31,12 +33,30 @@ type SheetView = Awaited<ReturnType<typeof loadSheet>>['SettingsSheet'];
 export function MainView(props: MainViewProps) {
   const startup = props.startup;
   return (
-    <StoreProvider initial={startup.settings} systemLanguage={startup.systemLanguage} host={host} savedAtStart={startup.savedAtStart}>
+    <StoreProvider
+      initial={startup.settings}
+      systemLanguage={startup.systemLanguage}
+      host={host}
+      savedAtStart={startup.savedAtStart}
+      firstFrame={firstFrameSource(() => props.base, startup.firstFrame?.key ?? null)}
+    >
       <ItemsProvider base={props.base} wholeNow={props.wholeNow}>
         <ThemedMainView damaged={startup.damaged} />
       </ItemsProvider>
     </StoreProvider>
   );
+}
+
+/** The launcher's first frame for the settings, from the index shown now. */
+function firstFrameSource(index: () => CatalogIndex, storedKey: string | null): FirstFrameSource {
+  return {
+    storedKey,
+    frame(settings) {
+      const ids = npcIdsNamedBy(settings);
+      const frame = makeFirstFrame(index(), ids);
+      return frame && { key: firstFrameKey(frame.catalog.version, ids), document: frame };
+    },
+  };
 }
 
 function ThemedMainView(props: { damaged: readonly string[] }) {
