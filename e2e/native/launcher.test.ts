@@ -5,8 +5,10 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { validateCatalog } from '../../ui/gamedata/catalog';
 import { buildIndex } from '../../ui/gamedata/catalogIndex';
+import { readFirstFrame } from '../../ui/gamedata/firstFrame';
 import { defaultSettings, repairSettings } from '../../ui/settings/document';
 import { effectiveLanguage } from '../../ui/settings/language';
+import { npcIdsNamedBy } from '../../ui/settings/reads';
 import { buildItems, copyText, searchItems } from '../../ui/travel';
 import { startSimulator, type Simulator } from '../../tools/veltra-sim/simulator';
 import { apiPort, appIdentifier, clipboard, eventually, geometry, launch, property, startDesktop, windowOf, type Desktop, type Overlay } from './support/desktop';
@@ -45,6 +47,13 @@ it('typing an NPC name and pressing Enter copies its travel command', async () =
   expect(target, 'an NPC with a plain name and a position').toBeDefined();
   const expected = copyText(target!, 'go', settings);
   expect(expected).toMatch(/\/travel -?\d+,-?\d+$/);
+
+  // Beside the catalog, the launcher's first frame for the next start: made for the stored settings,
+  // from the stored catalog.
+  const firstFrameFile = join(desktop.env.XDG_CACHE_HOME!, appIdentifier, 'first-frame.json');
+  await eventually(async () => existsSync(firstFrameFile), 30_000, 'the first frame to be stored');
+  const firstFrame = readFirstFrame(JSON.parse(readFileSync(firstFrameFile, 'utf8')), npcIdsNamedBy(settings));
+  expect(firstFrame?.catalog).toMatchObject({ version: catalog!.version, zaaps: catalog!.zaaps, subAreas: catalog!.subAreas });
 
   await desktop.x('xdotool', 'windowactivate', '--sync', window).catch(() => undefined);
   await eventually(async () => {
