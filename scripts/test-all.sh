@@ -84,7 +84,7 @@ run_vitest() {
   fi
 }
 
-# The page, its tests and the benches type-checked, both view trees (the bundler only strips types).
+# The page, its tests and the benches type-checked (the bundler only strips types).
 echo "== page type check"
 if npm run --silent typecheck; then add_counts 1 0; else echo "the page's type check failed" && add_counts 0 1; fi
 echo "== page unit tests"

@@ -176,7 +176,7 @@ describe('screenshots', () => {
       for (const header of ['banner', 'block']) {
         const settings = (await storedSettings(page())) ?? {};
         await storeSettings(page(), overlay().stage, { ...settings, theme, header });
-        await page().reload();
+        await page().goto(overlay().stage.server.url);
         await field().waitFor();
         await field().fill('a');
         await tiles().first().waitFor();

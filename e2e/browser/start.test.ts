@@ -65,6 +65,10 @@ describe('the whole index after the first', () => {
       ['Zéphyrine la dernière', true],
       ['Habitant 2', true],
     ]);
+    // Found by a search, from the whole index's own items, a favourite still shows as one.
+    await page().locator('.launcher input').fill('zephyrine');
+    const star = page().locator('#launcher-tiles .ptile__act[aria-pressed]').first();
+    await expect.poll(() => star.getAttribute('aria-pressed')).toBe('true');
   });
 });
 

@@ -58,7 +58,8 @@ export function Launcher() {
     const items = catalog();
     return keepSameItems(previous, activeFavorites(settings(), items).map((id) => items.byId.get(id) as ListItem));
   }, []);
-  const favoriteSet = createMemo(() => new Set(favorites()));
+  // By id: the favourites keep their earlier objects across indexes, search results do not.
+  const favoriteIds = createMemo(() => new Set(favorites().map((item) => item.id)));
   const searching = createMemo(() => trimBlanks(query()) !== '');
   // A search before the start has indexed every NPC makes it finish first (see the field's input handler).
   const results = createMemo(() => {
@@ -289,7 +290,7 @@ export function Launcher() {
     isSelected,
     selectionShown,
     isDragged,
-    isFavorite: (item) => favoriteSet().has(item),
+    isFavorite: (item) => favoriteIds().has(item.id),
     tellOf: (item) => tells().get(item),
     digitsShown,
     enter(item) {
