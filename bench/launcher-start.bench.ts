@@ -3,18 +3,20 @@
 // painted results in the overlay's own web view, typed through the X server, side by side with a bare
 // page in the same kind of web view that draws a 50-entry list anew on every input. Both are measured
 // in the real case, a launcher showing 20 favourites, and in the empty case beside it, each against
-// the same floor of the same run.
+// the same floor of the same run. Starts read the launcher's first frame an earlier start stored for
+// their settings, as a player's do; the real case is measured without it too, as after a new catalog.
 //
 // The overlay runs with a page probe (bench/probes/page-timeline.js) that prints wall-clock
 // milestones on the console, written to stdout by the shell, so each leg of the start can be placed
 // against the moment the process was spawned.
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { it } from 'vitest';
 import { buildDir, eventually, launch, startDesktop, windowOf, type Desktop } from '../e2e/native/support/desktop';
-import { checkTiles, emptyCase, FAVORITE_COUNT, favoriteCaseOf, stageSettings, type FavoriteCase } from './support/favoriteSettings';
+import { npcIdsNamedBy } from '../ui/settings/reads';
+import { checkTiles, emptyCase, FAVORITE_COUNT, favoriteCaseOf, firstFramePath, stageSettings, type FavoriteCase } from './support/favoriteSettings';
 import { writeFloorPage, writeKeystrokeFloorPage } from './support/floorPage';
 import { launcherInteractive, probeEnv, probeLines, simulatorAtPageAddress, storedCatalogPath } from './support/overlayProbe';
 import { median, percentile } from './support/stats';
@@ -34,6 +36,8 @@ interface StartTimeline {
   catalogAsked: number;
   catalogAnswered: number;
   catalogChecked: number;
+  /** The first index made from the first frame stored beside the catalog; NaN for a start that read the catalog first. */
+  firstFrameIndexed: number;
   indexBuilt: number;
   interactive: number;
   /** Tiles the launcher's first interactive frame showed. */
@@ -64,6 +68,7 @@ function startTimeline(output: string, spawnedAt: number): StartTimeline | null 
     catalogAsked: catalog ? Number(catalog[2]) - spawnedAt : NaN,
     catalogAnswered: catalog ? Number(catalog[3]) - spawnedAt : NaN,
     catalogChecked: mark('pnj:stored-catalog-checked'),
+    firstFrameIndexed: mark('pnj:first-frame-indexed'),
     indexBuilt: mark('pnj:index-built'),
     interactive,
     tiles: launcherInteractive(output)!.tiles,
@@ -79,6 +84,31 @@ async function overlayStart(desktop: Desktop, staged: FavoriteCase): Promise<Sta
     const timeline = await eventually(async () => startTimeline(overlay.output(), spawnedAt), 60_000, 'the launcher to be interactive');
     checkTiles(staged, timeline.tiles);
     return timeline;
+  } finally {
+    overlay.process.kill();
+    await overlay.exited;
+  }
+}
+
+/**
+ * The case with the launcher's first frame its settings make: one start with them and without a
+ * first frame, until the overlay has stored the first frame made for them.
+ */
+async function withFirstFrame(desktop: Desktop, staged: FavoriteCase): Promise<FavoriteCase> {
+  stageSettings(desktop, { ...staged, firstFrame: undefined });
+  const named = JSON.stringify([...npcIdsNamedBy(staged.settings)].sort((a, b) => a - b));
+  const overlay = launch(desktop, 'pnj-veltra', probeEnv);
+  try {
+    const firstFrame = await eventually(
+      async () => {
+        if (!existsSync(firstFramePath(desktop))) return undefined;
+        const text = readFileSync(firstFramePath(desktop), 'utf8');
+        return JSON.stringify((JSON.parse(text) as { npcIds?: unknown }).npcIds) === named ? text : undefined;
+      },
+      60_000,
+      'the first frame of the case to be stored',
+    );
+    return { ...staged, firstFrame };
   } finally {
     overlay.process.kill();
     await overlay.exited;
@@ -169,9 +199,12 @@ it('launcher start with a stored catalog, and keystrokes in the web view, with 2
     if (!existsSync(catalogFile)) throw new Error('the first start stored no catalog');
     const catalogBytes = statSync(catalogFile).size;
     const favorites = favoriteCaseOf(desktop);
+    // Each start reads the first frame an earlier one stored for its settings, as a player's does;
+    // the real case is also measured without it, as the first start after a new catalog is.
     const cases = [
-      { name: `${FAVORITE_COUNT} favourites (${favorites.description})`, staged: favorites },
-      { name: 'no favourite', staged: emptyCase },
+      { name: `${FAVORITE_COUNT} favourites (${favorites.description}), from the first frame`, staged: await withFirstFrame(desktop, favorites) },
+      { name: `${FAVORITE_COUNT} favourites, from the stored catalog (no first frame)`, staged: favorites },
+      { name: 'no favourite, from the first frame', staged: await withFirstFrame(desktop, emptyCase) },
     ];
 
     const floorPage = writeFloorPage(desktop.home);
@@ -179,8 +212,8 @@ it('launcher start with a stored catalog, and keystrokes in the web view, with 2
     const floor: number[] = [];
     for (let round = 0; round < rounds; round++) {
       floor.push(await floorStart(desktop, floorPage));
-      // Each case goes first in every other round, so neither always follows the floor.
-      const order = round % 2 === 0 ? [0, 1] : [1, 0];
+      // The cases take turns going first, so none always follows the floor.
+      const order = cases.map((_, which) => (which + round) % cases.length);
       for (const which of order) starts[which].push(await overlayStart(desktop, cases[which].staged));
     }
     console.log(
@@ -194,8 +227,13 @@ it('launcher start with a stored catalog, and keystrokes in the web view, with 2
         `  with ${name}: overlay median ${leg((t) => t.interactive)} ms, median ratio ${fixed(median(overlay.map((t, i) => t.interactive / floor[i])), 2)} (goal ≤ ${START_GOAL}); ` +
           `slowest ${fixed(slowest)} ms, ${fixed(slowest / median(floor), 2)}× the floor's median (a start held up now and then shows here, not in the median)`,
       );
+      const fromFirstFrame = overlay.every((t) => !Number.isNaN(t.firstFrameIndexed));
+      const firstIndex = (t: StartTimeline) => (fromFirstFrame ? t.firstFrameIndexed : t.catalogChecked);
+      const firstIndexLeg = fromFirstFrame
+        ? `first frame read with the settings and indexed ${leg((t) => t.firstFrameIndexed)} (${leg((t) => t.firstFrameIndexed - t.scriptsRun)} after the scripts)`
+        : `stored catalog parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - Math.max(t.catalogAnswered, t.scriptsRun))} after both it and the scripts were there)`;
       console.log(
-        `    legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); parsed and checked ${leg((t) => t.catalogChecked)} (${leg((t) => t.catalogChecked - Math.max(t.catalogAnswered, t.scriptsRun))} after both it and the scripts were there); launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - t.catalogChecked)} to render from the first index); whole index built behind it ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.interactive)} after)`,
+        `    legs (medians, ms after spawn): page navigation ${leg((t) => t.navigation)}, its scripts run ${leg((t) => t.scriptsRun)} (${leg((t) => t.scriptsRun - t.navigation)}); stored catalog asked ${leg((t) => t.catalogAsked)}, received ${leg((t) => t.catalogAnswered)} (${leg((t) => t.catalogAnswered - t.catalogAsked)} on the way); ${firstIndexLeg}; launcher interactive ${leg((t) => t.interactive)} (${leg((t) => t.interactive - firstIndex(t))} to render from the first index); whole index built behind it ${leg((t) => t.indexBuilt)} (${leg((t) => t.indexBuilt - t.interactive)} after)`,
       );
     });
 

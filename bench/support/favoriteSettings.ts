@@ -2,7 +2,7 @@
 // kind a player keeps (NPCs with one place and with several, own positions, zaaps), taken from the
 // catalog the overlay stored, so the launcher draws its usual variety of tiles; or the empty case,
 // the document a first start writes, with no favourite.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { appIdentifier, type Desktop } from '../../e2e/native/support/desktop';
 import { defaultSettings, type CustomPosition, type ItemId, type Settings } from '../../ui/settings/document';
@@ -27,6 +27,8 @@ export interface FavoriteCase {
   tiles: number;
   /** "12 NPCs with one place, 4 with several, …", to print beside the figures. */
   description: string;
+  /** The launcher's first frame an earlier start stored for these settings, staged with them when known. */
+  firstFrame?: string;
 }
 
 /** `count` entries spread evenly over `list`, the first one included. */
@@ -100,11 +102,21 @@ export function settingsPath(desktop: Desktop): string {
   return join(desktop.env.XDG_CONFIG_HOME!, appIdentifier, 'settings.json');
 }
 
-/** Writes the case's settings for the overlay's next start. */
+/** Where the overlay of a private desktop keeps the launcher's first frame, beside its catalog. */
+export function firstFramePath(desktop: Desktop): string {
+  return join(dirname(storedCatalogPath(desktop)), 'first-frame.json');
+}
+
+/**
+ * Writes the case's settings for the overlay's next start, and its first frame when known; without
+ * one the start reads the whole catalog first, as a start after a new catalog does.
+ */
 export function stageSettings(desktop: Desktop, staged: FavoriteCase): void {
   const file = settingsPath(desktop);
   mkdirSync(dirname(file), { recursive: true });
   writeFileSync(file, JSON.stringify(staged.settings));
+  if (staged.firstFrame === undefined) rmSync(firstFramePath(desktop), { force: true });
+  else writeFileSync(firstFramePath(desktop), staged.firstFrame);
 }
 
 /** The real case for this desktop, from the catalog its overlay stored. */
