@@ -3,7 +3,7 @@ import { validateCatalog, type Catalog } from './catalog';
 import { buildIndex, startIndexBuild, type CatalogIndex, type IndexBuild } from './catalogIndex';
 import { downloadCatalog, fetchDataVersion, type DownloadOptions, type ProgressCallback } from './download';
 import type { FetchJson } from './request';
-import { readyWork, slicedWork, slicedWorkAfter, type LaterWork, type SlicedWork } from './slices';
+import { slicedWork, slicedWorkAfter, type LaterWork, type SlicedWork } from './slices';
 
 export { buildCatalog, type EndpointLists } from './buildCatalog';
 export {
@@ -116,7 +116,7 @@ export async function startGameData(
   const build = startIndexBuild(stored);
   const base = build.first(firstNpcIds);
   // Only the version: the stored catalog's objects may go once its index is built.
-  return { base, whole: readyWork(wholeIndexBuild(build)), refresh: refreshInBackground(host, request, stored.version, options) };
+  return { base, whole: wholeIndexBuild(build), refresh: refreshInBackground(host, request, stored.version, options) };
 }
 
 /**

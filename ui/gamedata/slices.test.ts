@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { afterNextFrame, slicedWork } from './slices';
+import { afterNextFrame, slicedWork, slicedWorkAfter } from './slices';
 
 /** Work of `units` steps, one clock tick each, that records in which slice each step ran. */
 function countedWork(units: number) {
@@ -85,5 +85,46 @@ describe('afterNextFrame', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('slicedWorkAfter', () => {
+  /** An input that arrives when `give` is called, and counts how often it was read. */
+  function lateInput() {
+    let give: (value: number) => void = () => undefined;
+    let reads = 0;
+    const arrived = new Promise<number>((done) => (give = done));
+    return { read: () => ((reads += 1), arrived), give: (value: number) => give(value), reads: () => reads };
+  }
+
+  test('reads nothing before it is asked for, then once, and works in slices once run', async () => {
+    const input = lateInput();
+    const work = countedWork(10);
+    const later = slicedWorkAfter(input.read, () => slicedWork(work.advance, work.yieldToPage, work.clock, 4));
+    expect(input.reads()).toBe(0);
+    const [first, second] = [later.run(), later.run()];
+    input.give(1);
+    await expect(Promise.all([first, second])).resolves.toEqual(['done after 10', 'done after 10']);
+    expect(input.reads()).toBe(1);
+    expect(work.stepsBySlice).toEqual([undefined, 4, 4, 2]);
+  });
+
+  test('asked for at once before its input, gives nothing, then finishes in one go when the input comes, without a slice', async () => {
+    const input = lateInput();
+    const work = countedWork(10);
+    const later = slicedWorkAfter(input.read, () => slicedWork(work.advance, work.yieldToPage, work.clock, 4));
+    expect(later.now()).toBeNull();
+    expect(later.now()).toBeNull();
+    expect(input.reads()).toBe(1);
+    input.give(1);
+    await expect(later.run()).resolves.toBe('done after 10');
+    // Every step in the one go the input's arrival made: the page was never given a turn.
+    expect(work.stepsBySlice).toEqual([10]);
+  });
+
+  test('a failed read fails the run, and leaves nothing unhandled for an early ask', async () => {
+    const later = slicedWorkAfter(() => Promise.reject(new Error('store unreadable')), () => slicedWork(() => 'never'));
+    expect(later.now()).toBeNull();
+    await expect(later.run()).rejects.toThrow('store unreadable');
   });
 });

@@ -81,7 +81,10 @@ export function slicedWork<T>(
   };
 }
 
-/** Sliced work that needs an input read first: it cannot be finished before the input is there. */
+/**
+ * Sliced work that may need an input read first, and cannot be finished before the input is there.
+ * A SlicedWork is one whose input is there already.
+ */
 export interface LaterWork<T> {
   /** Reads the input on the first call (later calls join it), then does the work in slices. */
   run(): Promise<T>;
@@ -112,9 +115,4 @@ export function slicedWorkAfter<I, T>(read: () => Promise<I>, start: (input: I) 
       return null;
     },
   };
-}
-
-/** Work whose input is already there, as LaterWork. */
-export function readyWork<T>(work: SlicedWork<T>): LaterWork<T> {
-  return { run: () => work.run(), now: () => work.now() };
 }
