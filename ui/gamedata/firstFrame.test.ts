@@ -3,7 +3,7 @@ import { settingsWith } from '../settings/testing/fixtures';
 import { buildItems, copyText } from '../travel';
 import { BROWSER_WORLD } from '../views/editors/browserWorld';
 import { buildIndex, startIndexBuild } from './catalogIndex';
-import { firstFrameKey, makeFirstFrame, readFirstFrame } from './firstFrame';
+import { firstFrameKey, firstFrameKeyFor, makeFirstFrame, readFirstFrame } from './firstFrame';
 
 const whole = buildIndex(BROWSER_WORLD);
 /** Through JSON, as stored beside the catalog and read back at the next start. */
@@ -39,6 +39,10 @@ describe('makeFirstFrame', () => {
     const first = startIndexBuild(BROWSER_WORLD).first(new Set([102]));
     expect(makeFirstFrame(first, new Set([102]))).not.toBeNull();
     expect(makeFirstFrame(first, new Set([102, 104]))).toBeNull();
+    // The key, asked at every change of the settings, says the same without making the first frame.
+    expect(firstFrameKeyFor(first, new Set([102]))).toBe(firstFrameKey(BROWSER_WORLD.version, new Set([102])));
+    expect(firstFrameKeyFor(first, new Set([102, 104]))).toBeNull();
+    expect(firstFrameKeyFor(whole, new Set([102, 999_999]))).toBe(firstFrameKey(BROWSER_WORLD.version, new Set([999_999, 102])));
   });
 
   test('from the whole index, names an NPC the catalog does not know, so the next start still trusts it', () => {

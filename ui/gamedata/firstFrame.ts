@@ -24,15 +24,31 @@ function sortedIds(ids: Iterable<number>): number[] {
   return [...ids].sort((a, b) => a - b);
 }
 
+/** The rows of `index` whose NPC is in `npcIds`, in catalog order. */
+function rowsOf(index: CatalogIndex, npcIds: ReadonlySet<number>): number[] {
+  const rows: number[] = [];
+  const { ids, count } = index.npcTable;
+  for (let row = 0; row < count; row++) if (npcIds.has(ids[row])) rows.push(row);
+  return rows;
+}
+
+/**
+ * The key of the first frame `makeFirstFrame` would make, without making it; null when it would
+ * make none. Cheap for the whole index, which a settings change does not make scan its NPCs.
+ */
+export function firstFrameKeyFor(index: CatalogIndex, npcIds: ReadonlySet<number>): string | null {
+  if (!index.complete && rowsOf(index, npcIds).length < npcIds.size) return null;
+  return firstFrameKey(index.version, npcIds);
+}
+
 /**
  * The first frame for `npcIds` from `index`, or null when a first index misses one of them: only
  * the whole index can tell an NPC the catalog does not know from one not indexed yet.
  */
 export function makeFirstFrame(index: CatalogIndex, npcIds: ReadonlySet<number>): FirstFrame | null {
-  const npcs: CatalogNpc[] = [];
-  const { ids, count } = index.npcTable;
-  for (let row = 0; row < count; row++) if (npcIds.has(ids[row])) npcs.push(index.npcs[row].npc);
-  if (!index.complete && npcs.length < npcIds.size) return null;
+  const rows = rowsOf(index, npcIds);
+  if (!index.complete && rows.length < npcIds.size) return null;
+  const npcs: CatalogNpc[] = rows.map((row) => index.npcs[row].npc);
   return { format: FIRST_FRAME_FORMAT, npcIds: sortedIds(npcIds), catalog: { ...index.geography, npcs } };
 }
 

@@ -240,13 +240,8 @@ describe('the first frame saved with the settings', () => {
   /** First frames keyed by the catalog version of the moment and the current profile's favourites. */
   function frames(storedKey: string | null = null) {
     const [version, setVersion] = createSignal('v1');
-    const source: FirstFrameSource = {
-      storedKey,
-      frame: (settings) => {
-        const key = `${version()}:${settings.profiles[0].favorites.join(',')}`;
-        return { key, document: { key } };
-      },
-    };
+    const key = (settings: Settings) => `${version()}:${settings.profiles[0].favorites.join(',')}`;
+    const source: FirstFrameSource = { storedKey, key, document: (settings) => ({ key: key(settings) }) };
     return { source, setVersion };
   }
 

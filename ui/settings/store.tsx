@@ -1,4 +1,4 @@
-import { createContext, createEffect, createSignal, onCleanup, untrack, useContext, type Accessor, type JSX } from 'solid-js';
+import { createContext, createEffect, createMemo, createSignal, onCleanup, untrack, useContext, type Accessor, type JSX } from 'solid-js';
 import type { HostServices } from '../host/types';
 import type { Settings } from './document';
 import { effectiveLanguage, type Language } from './language';
@@ -20,17 +20,15 @@ export interface StoreValue {
 
 export const OUTSIDE_STORE_PROVIDER = 'useStore outside StoreProvider';
 
-/** The launcher's first frame for a settings document, stored beside it for the next start. */
-export interface FirstFrameDraft {
-  /** Equal for first frames with the same content. */
-  readonly key: string;
-  readonly document: unknown;
-}
-
-/** Where the store gets the first frame to store with the settings. */
+/** Where the store gets the launcher's first frame to store with the settings, for the next start. */
 export interface FirstFrameSource {
-  /** The first frame for these settings, or null while none can be made; may read reactive state. */
-  frame(settings: Settings): FirstFrameDraft | null;
+  /**
+   * Equal for first frames with the same content; null while none can be made for these settings.
+   * Asked at every change of the settings, so cheap; may read reactive state.
+   */
+  key(settings: Settings): string | null;
+  /** The first frame itself, made only when it is to be stored. */
+  document(settings: Settings): unknown;
   /** The key of the first frame that was already stored at start. */
   readonly storedKey: string | null;
 }
@@ -57,10 +55,10 @@ export function StoreProvider(props: StoreProviderProps) {
   const frames = props.firstFrame;
   let storedFrameKey = frames?.storedKey ?? null;
   const save = (document: Settings): Promise<void> => {
-    const frame = frames ? untrack(() => frames.frame(document)) : null;
-    if (frame === null || frame.key === storedFrameKey) return host.saveSettings(document);
-    storedFrameKey = frame.key;
-    return host.saveSettings(document, frame.document).catch((error: unknown) => {
+    const key = frames ? untrack(() => frames.key(document)) : null;
+    if (!frames || key === null || key === storedFrameKey) return host.saveSettings(document);
+    storedFrameKey = key;
+    return host.saveSettings(document, untrack(() => frames.document(document))).catch((error: unknown) => {
       storedFrameKey = null;
       throw error;
     });
@@ -71,9 +69,10 @@ export function StoreProvider(props: StoreProviderProps) {
   // A first frame can change without the settings: when the whole index or a newer catalog comes.
   // Never over a document that could not be loaded or stored at start: the user's first change saves it.
   if (frames && (props.savedAtStart ?? true)) {
+    const key = createMemo(() => frames.key(settings()));
     createEffect(() => {
-      const frame = frames.frame(settings());
-      if (frame !== null && frame.key !== storedFrameKey) queue.schedule(untrack(settings));
+      const now = key();
+      if (now !== null && now !== storedFrameKey) queue.schedule(untrack(settings));
     });
   }
 

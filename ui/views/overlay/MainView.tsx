@@ -1,7 +1,7 @@
 import { createEffect, createMemo, createSignal, onCleanup, onMount, Show } from 'solid-js';
 import { Dynamic } from 'solid-js/web';
 import type { CatalogIndex } from '../../gamedata/catalogIndex';
-import { firstFrameKey, makeFirstFrame } from '../../gamedata/firstFrame';
+import { firstFrameKeyFor, makeFirstFrame } from '../../gamedata/firstFrame';
 import { host } from '../../host';
 import type { StartupValues } from '../app/pageStart';
 import { CloseGuardContext } from '../header/closeGuard';
@@ -51,11 +51,8 @@ export function MainView(props: MainViewProps) {
 function firstFrameSource(index: () => CatalogIndex, storedKey: string | null): FirstFrameSource {
   return {
     storedKey,
-    frame(settings) {
-      const ids = npcIdsNamedBy(settings);
-      const frame = makeFirstFrame(index(), ids);
-      return frame && { key: firstFrameKey(frame.catalog.version, ids), document: frame };
-    },
+    key: (settings) => firstFrameKeyFor(index(), npcIdsNamedBy(settings)),
+    document: (settings) => makeFirstFrame(index(), npcIdsNamedBy(settings)),
   };
 }
 
