@@ -215,8 +215,10 @@ describe('the settings sheet before its code is there', () => {
 });
 
 describe('the font stacks', () => {
-  // What fontconfig, which the browser draws through, says is installed; generic names are not families.
-  const installed = (family: string) => execFileSync('fc-list', [`:family=${family}`, 'family'], { encoding: 'utf8' }).trim() !== '';
+  // What fontconfig, which the browser draws through, says is installed. system-ui is no family of
+  // fontconfig's: this browser draws it in the desktop's default font, which is always there.
+  const installed = (family: string) =>
+    family === 'system-ui' || execFileSync('fc-list', [`:family=${family}`, 'family'], { encoding: 'utf8' }).trim() !== '';
 
   test('name, in their order, only the families this system has', async () => {
     await page().goto(overlay().stage.server.url);

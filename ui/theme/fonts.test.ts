@@ -15,9 +15,14 @@ describe('font stacks', () => {
       },
     ],
     [
-      'a Linux desktop: what the named families fell back to',
-      ['DejaVu Sans Mono'],
+      'a Linux desktop with its own font: from system-ui on',
+      ['system-ui', 'DejaVu Sans Mono'],
       { '--font-body': 'system-ui, sans-serif', '--font-heading': 'system-ui, sans-serif', '--font-code': '"DejaVu Sans Mono", monospace' },
+    ],
+    [
+      'a Linux desktop whose own font is missing: system-ui left out like a missing family',
+      ['DejaVu Sans Mono'],
+      { '--font-body': 'sans-serif', '--font-heading': 'sans-serif', '--font-code': '"DejaVu Sans Mono", monospace' },
     ],
     [
       'a Linux desktop with Segoe UI installed: from it on, as the stacks name them',
@@ -31,7 +36,7 @@ describe('font stacks', () => {
     [
       'nothing installed: the generic families are never left out',
       [],
-      { '--font-body': 'system-ui, sans-serif', '--font-heading': 'system-ui, sans-serif', '--font-code': 'monospace' },
+      { '--font-body': 'sans-serif', '--font-heading': 'sans-serif', '--font-code': 'monospace' },
     ],
   ])('%s', (_case, installed: string[] | null, stacks) => {
     expect(fontStacks((family) => installed === null || installed.includes(family))).toEqual(stacks);
@@ -43,7 +48,7 @@ describe('font stacks', () => {
       asked.push(family);
       return family === 'Segoe UI Variable Text' || family === 'Cascadia Mono';
     });
-    expect(asked).toEqual(['Segoe UI Variable Text', 'Segoe UI Variable Display', 'Segoe UI', 'ui-monospace', 'Cascadia Mono']);
+    expect(asked).toEqual(['Segoe UI Variable Text', 'Segoe UI Variable Display', 'Segoe UI', 'system-ui', 'ui-monospace', 'Cascadia Mono']);
   });
 
   test('the kit themes carry the stacks they are built with', () => {
@@ -62,14 +67,22 @@ describe('installed families', () => {
       return fonts[drawnIn.replace(/"/g, '')];
     };
   // DejaVu Sans Mono is the system's monospace font: it measures like the generic monospace family.
-  const system = { monospace: 40, serif: 45, 'Segoe UI': 50, 'DejaVu Sans Mono': 40 };
+  // DejaVu Serif is its serif font, and the engine draws system-ui in it too.
+  const system = { monospace: 40, serif: 45, 'Segoe UI': 50, 'DejaVu Sans Mono': 40, 'DejaVu Serif': 45, 'system-ui': 45 };
 
   test.each([
     ['a missing family', 'Consolas', false],
     ['a family with a font of its own', 'Segoe UI', true],
     ['the family that is the generic monospace font itself', 'DejaVu Sans Mono', true],
+    ['the family that is the generic serif font itself', 'DejaVu Serif', true],
+    ['system-ui drawn in the serif font', 'system-ui', true],
   ])('%s: %s is installed: %s', (_case, family, installed) => {
     expect(familyInstalled(family, measureWith(system))).toBe(installed);
+  });
+
+  test('system-ui an engine leaves unresolved is not installed', () => {
+    const { 'system-ui': _drawn, ...unresolved } = system;
+    expect(familyInstalled('system-ui', measureWith(unresolved))).toBe(false);
   });
 
   test.each([
@@ -95,7 +108,7 @@ describe('installed families', () => {
       font: '',
       measureText() {
         fonts.push(this.font);
-        return { width: this.font.includes('Segoe UI"') ? 50 : 45 };
+        return { width: this.font.includes('Segoe UI"') ? 50 : this.font.includes('monospace') ? 40 : 45 };
       },
     };
     const probe = installedFamilyProbe({ createElement: () => ({ getContext: () => context }) } as unknown as Document);

@@ -12,8 +12,12 @@ const FAMILIES: Readonly<Record<keyof FontStacks, readonly string[]>> = {
   '--font-code': ['ui-monospace', 'Cascadia Mono', 'Consolas', 'DejaVu Sans Mono', 'monospace'],
 };
 
-/** Keywords that always name a font, so they are never left out. */
-const GENERIC = new Set(['system-ui', 'sans-serif', 'serif', 'monospace']);
+/**
+ * Keywords that always name a font, so they are never left out. `system-ui` is not one of them: an
+ * engine may leave it unresolved (WebKitGTK does when the desktop's own font is not installed), and
+ * then looks it up in vain for every size and weight drawn, as it does a missing family.
+ */
+const GENERIC = new Set(['sans-serif', 'serif', 'monospace']);
 
 /** Names that are keywords or single words stand bare, as they are written in a stylesheet. */
 function cssFamily(family: string): string {
@@ -44,12 +48,14 @@ export type MeasureText = (font: string) => number;
 const PROBE_SIZE = '72px';
 
 /**
- * Whether `family` is installed: text in it, falling back to the generic serif family, is measured
- * against text in serif alone. A missing family falls back and measures the same. None of the
- * stacks' families is a serif font, so one that is installed measures otherwise.
+ * Whether `family` is installed: text in it, falling back to a generic family, is measured against
+ * text in that generic family alone. A missing family falls back and measures the same against
+ * both serif and monospace; an installed one differs from at least one of them, even when it is
+ * the very font one of them stands for.
  */
 export function familyInstalled(family: string, measure: MeasureText): boolean {
-  return measure(`${PROBE_SIZE} ${cssFamily(family)}, serif`) !== measure(`${PROBE_SIZE} serif`);
+  const differsFrom = (generic: string) => measure(`${PROBE_SIZE} ${cssFamily(family)}, ${generic}`) !== measure(`${PROBE_SIZE} ${generic}`);
+  return differsFrom('serif') || differsFrom('monospace');
 }
 
 /** Text with wide and narrow letters, so that two fonts hardly ever measure alike. */

@@ -46,6 +46,15 @@ describe('readStartup', () => {
     expect(startup).toMatchObject({ damaged: [], savedAtStart: true });
   });
 
+  test('settings stored as they are repaired are not written again, and count as saved', async () => {
+    const repaired = (await readStartup(fakeHost().host)).settings;
+    const { host, saved } = fakeHost({ loadSettings: async () => ({ document: JSON.parse(JSON.stringify(repaired)), damaged: [] }) });
+    const startup = await readStartup(host);
+    expect(startup.settings).toEqual(repaired);
+    expect(saved).toEqual([]);
+    expect(startup.savedAtStart).toBe(true);
+  });
+
   test.each([
     ['systemLocale fails', { systemLocale: () => Promise.reject(new Error('no locale')) }, 'en', 'Main'],
     ['loadSettings fails', { loadSettings: () => Promise.reject(new Error('unreadable')) }, 'de', 'Hauptprofil'],

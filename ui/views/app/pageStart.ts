@@ -20,7 +20,9 @@ export interface StartupValues {
 
 /**
  * Asks the system language, loads and repairs the settings and saves the repaired form back
- * at once, and checks the first frame stored beside the catalog against them. Host failures count as absent values, and after a failed load nothing is saved at start;
+ * at once, unless it is already what is stored (a start after a clean exit: no write, and no round
+ * trip before the first frame), and checks the first frame stored beside the catalog against them.
+ * Host failures count as absent values, and after a failed load nothing is saved at start;
  * a failed save does not stop the start.
  */
 export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loadSettings' | 'saveSettings'>): Promise<StartupValues> {
@@ -35,13 +37,19 @@ export async function readStartup(host: Pick<HostServices, 'systemLocale' | 'loa
   // at start (the first change the user makes is saved as usual).
   const savedAtStart =
     stored !== null &&
-    (await host.saveSettings(settings).then(
-      () => true,
-      () => false,
-    ));
+    (storedAsIs(stored.document, settings) ||
+      (await host.saveSettings(settings).then(
+        () => true,
+        () => false,
+      )));
   const firstNpcIds = npcIdsNamedBy(settings);
   const firstFrame = readFirstFrame(stored?.firstFrame ?? null, firstNpcIds);
   return { systemLanguage, settings, damaged: stored?.damaged ?? [], savedAtStart, firstNpcIds, firstFrame };
+}
+
+/** Whether the stored document is the repaired one, member for member and in the same order. */
+function storedAsIs(stored: unknown, repaired: Settings): boolean {
+  return stored !== null && typeof stored === 'object' && JSON.stringify(stored) === JSON.stringify(repaired);
 }
 
 /** The page's mount point; its absence is a broken page, not a state to show. */

@@ -109,12 +109,18 @@ export function Launcher() {
     scrollOnChange = scroll;
     setSelected(index);
   };
+  // Not at start: the first tile is in view already, and asking would lay the page out while it is
+  // still being made.
   createEffect(
-    on(selected, (index) => {
-      const scroll = scrollOnChange;
-      scrollOnChange = true;
-      if (scroll) tileAtIndex(index)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    }),
+    on(
+      selected,
+      (index) => {
+        const scroll = scrollOnChange;
+        scrollOnChange = true;
+        if (scroll) tileAtIndex(index)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      },
+      { defer: true },
+    ),
   );
 
   const focusField = () => field.focus({ preventScroll: true });
