@@ -48,14 +48,13 @@ export type MeasureText = (font: string) => number;
 const PROBE_SIZE = '72px';
 
 /**
- * Whether `family` is installed: text in it, falling back to a generic family, is measured against
- * text in that generic family alone. A missing family falls back and measures the same against
- * both serif and monospace; an installed one differs from at least one of them, even when it is
- * the very font one of them stands for.
+ * Whether `family` is installed: text in it, falling back to the generic serif family, is measured
+ * against text in serif alone. A missing family (system-ui included, where the engine leaves it
+ * unresolved) falls back and measures the same. None of the stacks' families is a serif font, so
+ * one that is installed measures otherwise. One measure per family: each costs a font lookup.
  */
 export function familyInstalled(family: string, measure: MeasureText): boolean {
-  const differsFrom = (generic: string) => measure(`${PROBE_SIZE} ${cssFamily(family)}, ${generic}`) !== measure(`${PROBE_SIZE} ${generic}`);
-  return differsFrom('serif') || differsFrom('monospace');
+  return measure(`${PROBE_SIZE} ${cssFamily(family)}, serif`) !== measure(`${PROBE_SIZE} serif`);
 }
 
 /** Text with wide and narrow letters, so that two fonts hardly ever measure alike. */
