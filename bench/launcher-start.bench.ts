@@ -28,6 +28,7 @@ const rounds = Number(process.env.PNJ_BENCH_ROUNDS ?? 5);
 const START_GOAL = 1.25;
 const KEYSTROKE_MEDIAN_GOAL = 1.5;
 const KEYSTROKE_P99_GOAL = 2;
+const FIRST_FRAME_WAIT_MS = 10_000;
 
 interface StartTimeline {
   navigation: number;
@@ -92,22 +93,22 @@ async function overlayStart(desktop: Desktop, staged: FavoriteCase): Promise<Sta
 
 /**
  * The case with the launcher's first frame its settings make: one start with them and without a
- * first frame, until the overlay has stored the first frame made for them.
+ * first frame, until the overlay has stored the first frame made for them. A build that stores none
+ * (one made before it had a first frame, run for comparison) gives the case without one.
  */
 async function withFirstFrame(desktop: Desktop, staged: FavoriteCase): Promise<FavoriteCase> {
   stageSettings(desktop, { ...staged, firstFrame: undefined });
   const named = JSON.stringify([...npcIdsNamedBy(staged.settings)].sort((a, b) => a - b));
+  const storedFrame = () => {
+    if (!existsSync(firstFramePath(desktop))) return undefined;
+    const text = readFileSync(firstFramePath(desktop), 'utf8');
+    return JSON.stringify((JSON.parse(text) as { npcIds?: unknown }).npcIds) === named ? text : undefined;
+  };
   const overlay = launch(desktop, 'pnj-veltra', probeEnv);
   try {
-    const firstFrame = await eventually(
-      async () => {
-        if (!existsSync(firstFramePath(desktop))) return undefined;
-        const text = readFileSync(firstFramePath(desktop), 'utf8');
-        return JSON.stringify((JSON.parse(text) as { npcIds?: unknown }).npcIds) === named ? text : undefined;
-      },
-      60_000,
-      'the first frame of the case to be stored',
-    );
+    // The first frame is stored with the first save after the whole index is shown.
+    await eventually(async () => probeLines(overlay.output()).some((words) => words[0] === 'mark' && words[1] === 'pnj:index-built'), 60_000, 'the whole index');
+    const firstFrame = await eventually(async () => storedFrame(), FIRST_FRAME_WAIT_MS, 'the first frame of the case to be stored').catch(() => undefined);
     return { ...staged, firstFrame };
   } finally {
     overlay.process.kill();
@@ -201,10 +202,12 @@ it('launcher start with a stored catalog, and keystrokes in the web view, with 2
     const favorites = favoriteCaseOf(desktop);
     // Each start reads the first frame an earlier one stored for its settings, as a player's does;
     // the real case is also measured without it, as the first start after a new catalog is.
+    const [favoritesFramed, emptyFramed] = [await withFirstFrame(desktop, favorites), await withFirstFrame(desktop, emptyCase)];
+    const from = (staged: FavoriteCase) => (staged.firstFrame ? 'from the first frame' : 'from the stored catalog (this build stored no first frame)');
     const cases = [
-      { name: `${FAVORITE_COUNT} favourites (${favorites.description}), from the first frame`, staged: await withFirstFrame(desktop, favorites) },
-      { name: `${FAVORITE_COUNT} favourites, from the stored catalog (no first frame)`, staged: favorites },
-      { name: 'no favourite, from the first frame', staged: await withFirstFrame(desktop, emptyCase) },
+      ...(favoritesFramed.firstFrame ? [{ name: `${FAVORITE_COUNT} favourites (${favorites.description}), ${from(favoritesFramed)}`, staged: favoritesFramed }] : []),
+      { name: `${FAVORITE_COUNT} favourites${favoritesFramed.firstFrame ? '' : ` (${favorites.description})`}, from the stored catalog (no first frame)`, staged: favorites },
+      { name: `no favourite, ${from(emptyFramed)}`, staged: emptyFramed },
     ];
 
     const floorPage = writeFloorPage(desktop.home);
