@@ -12,7 +12,7 @@ import { endDrag, movePointer, pressTile, previewOrder, type DragGesture } from 
 import { keepTabInPage } from '../launcher/focusCycle';
 import { isFindShortcut, searchKeyAction } from '../launcher/keys';
 import { tileTells } from '../launcher/placeDetail';
-import { NARROW_TILE, tileLayout, visibleTileCount } from '../launcher/progressive';
+import { drawInBatches, NARROW_TILE, tileLayout, visibleTileCount } from '../launcher/progressive';
 import { swallowReleaseClick } from '../launcher/releaseClick';
 import { spatialMove, tileAt, type TileRect } from '../launcher/spatial';
 import { tileOptionId } from '../launcher/tileIds';
@@ -68,21 +68,21 @@ export function Launcher() {
   });
 
   // Only the tiles the grid shows are drawn in the frame that answers a keystroke; the rest follow
-  // once it is painted. Read by the next query's draw only, so measuring never draws again by itself.
+  // half a grid's worth a frame once it is painted, so the next key waits for one small batch at
+  // most (the whole rest at once held a key typed meanwhile for up to 100 ms). Read by the next
+  // query's draw only, so measuring never draws again by itself.
   let firstTiles = RESULTS_LIMIT;
-  const [complete, setComplete] = createSignal<readonly ListItem[] | null>(null);
+  const [drawn, setDrawn] = createSignal<{ list: readonly ListItem[]; count: number } | null>(null);
   const drawnResults = createMemo(() => {
     const list = results();
-    return complete() === list || list.length <= firstTiles ? list : list.slice(0, firstTiles);
+    const batches = drawn();
+    const count = batches?.list === list ? batches.count : firstTiles;
+    return list.length <= count ? list : list.slice(0, count);
   });
   createEffect(
     on(results, (list) => {
       if (list.length <= firstTiles) return;
-      let current = true;
-      void afterNextFrame().then(() => current && setComplete(() => list));
-      onCleanup(() => {
-        current = false;
-      });
+      onCleanup(drawInBatches(list.length, firstTiles, Math.ceil(firstTiles / 2), afterNextFrame, (count) => setDrawn({ list, count })));
     }),
   );
 

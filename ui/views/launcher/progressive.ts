@@ -24,3 +24,31 @@ export function tileLayout(innerWidth: number): { columns: number; side: number 
 
 /** Tiles narrower than this leave the brackets off their coordinates. */
 export const NARROW_TILE = 90;
+
+/**
+ * Draws the rest of a long list a batch at a time: `draw(count)` after each frame, from `first`
+ * plus a batch up to `total`, so work typed meanwhile waits for one batch at most. Gives a stop,
+ * for a list replaced before it is whole.
+ */
+export function drawInBatches(
+  total: number,
+  first: number,
+  batch: number,
+  afterFrame: () => Promise<void>,
+  draw: (count: number) => void,
+): () => void {
+  let current = true;
+  const after = (drawn: number) => {
+    if (drawn >= total) return;
+    void afterFrame().then(() => {
+      if (!current) return;
+      const count = Math.min(total, drawn + Math.max(1, batch));
+      draw(count);
+      after(count);
+    });
+  };
+  after(first);
+  return () => {
+    current = false;
+  };
+}
