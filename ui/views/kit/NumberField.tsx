@@ -1,4 +1,4 @@
-import { createSignal, createUniqueId } from 'solid-js';
+import { createSignal, createUniqueId, type JSX } from 'solid-js';
 import type { Language } from '../../settings/language';
 import { MinusIcon } from '../icons';
 import { PlusIcon } from '../header/headerIcons';
@@ -50,18 +50,9 @@ export function NumberField(props: NumberFieldProps) {
         onFocusIn={() => setFocusWithin(true)}
         onFocusOut={() => setFocusWithin(false)}
       >
-        <button
-          type="button"
-          class="number-field__step"
-          tabindex="-1"
-          aria-label={STEP_NAMES[props.lang].decrease(props.label)}
-          aria-controls={inputId}
-          disabled={props.value <= props.min}
-          data-disabled={props.value <= props.min || undefined}
-          onClick={() => step(-1)}
-        >
+        <StepButton label={STEP_NAMES[props.lang].decrease(props.label)} controls={inputId} atEnd={props.value <= props.min} onStep={() => step(-1)}>
           <MinusIcon />
-        </button>
+        </StepButton>
         <input
           ref={input}
           id={inputId}
@@ -81,19 +72,28 @@ export function NumberField(props: NumberFieldProps) {
           }}
           onBlur={commit}
         />
-        <button
-          type="button"
-          class="number-field__step"
-          tabindex="-1"
-          aria-label={STEP_NAMES[props.lang].increase(props.label)}
-          aria-controls={inputId}
-          disabled={props.value >= props.max}
-          data-disabled={props.value >= props.max || undefined}
-          onClick={() => step(1)}
-        >
+        <StepButton label={STEP_NAMES[props.lang].increase(props.label)} controls={inputId} atEnd={props.value >= props.max} onStep={() => step(1)}>
           <PlusIcon />
-        </button>
+        </StepButton>
       </div>
     </div>
+  );
+}
+
+/** A step button: out of the tab order (the arrow keys step in the field), disabled at its end of the range. */
+function StepButton(props: { label: string; controls: string; atEnd: boolean; onStep: () => void; children: JSX.Element }) {
+  return (
+    <button
+      type="button"
+      class="number-field__step"
+      tabindex="-1"
+      aria-label={props.label}
+      aria-controls={props.controls}
+      disabled={props.atEnd}
+      data-disabled={props.atEnd || undefined}
+      onClick={() => props.onStep()}
+    >
+      {props.children}
+    </button>
   );
 }

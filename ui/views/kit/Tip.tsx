@@ -138,27 +138,22 @@ export function TipLayer(props: { children: JSX.Element }) {
   const onHidden = () => {
     if (document.visibilityState === 'hidden') close();
   };
-  document.addEventListener('pointerover', onPointerOver);
-  document.addEventListener('pointermove', onPointerMove);
-  document.addEventListener('pointerout', onPointerOut);
-  // A press (a click or a drag's start) takes the tooltip away.
-  document.addEventListener('pointerdown', close, true);
-  document.addEventListener('focusin', onFocusIn);
-  document.addEventListener('focusout', onFocusOut);
-  document.addEventListener('keydown', onKeyDown, true);
-  document.addEventListener('visibilitychange', onHidden);
-  window.addEventListener('blur', close);
+  const listeners: [EventTarget, string, (event: never) => void, boolean?][] = [
+    [document, 'pointerover', onPointerOver],
+    [document, 'pointermove', onPointerMove],
+    [document, 'pointerout', onPointerOut],
+    // A press (a click or a drag's start) takes the tooltip away.
+    [document, 'pointerdown', close, true],
+    [document, 'focusin', onFocusIn],
+    [document, 'focusout', onFocusOut],
+    [document, 'keydown', onKeyDown, true],
+    [document, 'visibilitychange', onHidden],
+    [window, 'blur', close],
+  ];
+  for (const [target, type, listener, capture] of listeners) target.addEventListener(type, listener as EventListener, capture);
   onCleanup(() => {
     cancelPending();
-    document.removeEventListener('pointerover', onPointerOver);
-    document.removeEventListener('pointermove', onPointerMove);
-    document.removeEventListener('pointerout', onPointerOut);
-    document.removeEventListener('pointerdown', close, true);
-    document.removeEventListener('focusin', onFocusIn);
-    document.removeEventListener('focusout', onFocusOut);
-    document.removeEventListener('keydown', onKeyDown, true);
-    document.removeEventListener('visibilitychange', onHidden);
-    window.removeEventListener('blur', close);
+    for (const [target, type, listener, capture] of listeners) target.removeEventListener(type, listener as EventListener, capture);
   });
 
   // Placed once drawn, from its own size: hidden for the one frame in between.
