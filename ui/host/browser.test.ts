@@ -1,10 +1,14 @@
 import { describe, expect, test } from 'vitest';
 import { createBrowserHost, damagedStamp, DAMAGED_SETTINGS_PREFIX, FIRST_FRAME_STORAGE_KEY, SETTINGS_STORAGE_KEY } from './browser';
 
-/** The browser's local storage in memory; `refuse` makes every write of a new entry fail as a full storage does. */
+/**
+ * The browser's local storage in memory; `refuse` makes every write of a new entry fail as a full
+ * storage does, and `quota` (characters, keys and values) every write that would go past it.
+ */
 class MemoryStorage implements Storage {
   readonly entries = new Map<string, string>();
   refuse = false;
+  quota = Infinity;
   get length() {
     return this.entries.size;
   }
@@ -18,6 +22,8 @@ class MemoryStorage implements Storage {
     if (this.refuse && !this.entries.has(key) && key !== SETTINGS_STORAGE_KEY) {
       throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     }
+    const others = [...this.entries].filter(([name]) => name !== key).reduce((sum, [name, text]) => sum + name.length + text.length, 0);
+    if (others + key.length + String(value).length > this.quota) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     this.entries.set(key, String(value));
   }
   removeItem(key: string) {
@@ -148,5 +154,25 @@ describe('the first frame beside the settings', () => {
     await hostOver(storage).saveSettings({ theme: 'c' }, { format: 1 });
     expect(JSON.parse(storage.getItem(SETTINGS_STORAGE_KEY)!)).toEqual({ theme: 'c' });
     expect(storage.getItem(FIRST_FRAME_STORAGE_KEY)).toBeNull();
+  });
+
+  test('settings that fit only without the stored first frame take its room', async () => {
+    const storage = new MemoryStorage();
+    const host = hostOver(storage);
+    await host.saveSettings({ note: 'a' }, { format: 1, zones: 'x'.repeat(400) });
+    storage.quota = 600;
+    const larger = { note: 'b'.repeat(300) };
+    await host.saveSettings(larger, { format: 1, zones: 'y'.repeat(400) });
+    expect(JSON.parse(storage.getItem(SETTINGS_STORAGE_KEY)!)).toEqual(larger);
+    expect(storage.getItem(FIRST_FRAME_STORAGE_KEY)).toBeNull();
+  });
+
+  test('settings too large even alone are refused, and the stored ones stay', async () => {
+    const storage = new MemoryStorage();
+    const host = hostOver(storage);
+    await host.saveSettings({ note: 'a' });
+    storage.quota = 100;
+    await expect(host.saveSettings({ note: 'b'.repeat(300) })).rejects.toThrow(/quota/);
+    expect(JSON.parse(storage.getItem(SETTINGS_STORAGE_KEY)!)).toEqual({ note: 'a' });
   });
 });

@@ -33,7 +33,16 @@ export function createBrowserHost(env: BrowserEnvironment): HostServices {
     systemLocale: async () => env.languages[0] ?? env.language ?? null,
     loadSettings: async () => readSettingsEntry(env.localStorage, env.now?.() ?? new Date()),
     saveSettings: async (settings, firstFrame) => {
-      env.localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(settings));
+      const text = JSON.stringify(settings);
+      try {
+        env.localStorage.setItem(SETTINGS_STORAGE_KEY, text);
+      } catch (error) {
+        // The room a stored first frame holds (a cache) goes to the user's settings first.
+        if (env.localStorage.getItem(FIRST_FRAME_STORAGE_KEY) === null) throw error;
+        env.localStorage.removeItem(FIRST_FRAME_STORAGE_KEY);
+        env.localStorage.setItem(SETTINGS_STORAGE_KEY, text);
+        return;
+      }
       if (firstFrame === undefined) return;
       try {
         env.localStorage.setItem(FIRST_FRAME_STORAGE_KEY, JSON.stringify(firstFrame));
