@@ -35,9 +35,9 @@ async function start(options: { language?: 'fr' | 'de'; favorites?: number[]; vi
 async function search(text: string): Promise<void> {
   await field().fill(text);
   await tiles().first().waitFor();
-  // The grid draws the tiles it shows at once and the rest in a later transition, which a slow
-  // machine may still be drawing: the page is idle only once the whole list is there.
-  await page().evaluate(() => new Promise<void>((done) => requestIdleCallback(() => done())));
+  // The grid draws the tiles it shows at once and the rest a batch a frame, busy until the whole
+  // list is there.
+  await page().locator('#launcher-tiles:not([aria-busy])').waitFor();
 }
 
 async function screenshot(name: string): Promise<void> {

@@ -384,6 +384,8 @@ export function Launcher() {
         aria-label={listLabel()}
         // A list box holds options only: an empty one tells its hint as its description.
         aria-describedby={shown().length === 0 ? hintId : undefined}
+        // Busy while the results past the first grid are still being drawn in.
+        aria-busy={searching() && drawnResults().length < results().length ? 'true' : undefined}
         // Not a tab stop, even as a scrolling box: the search field is the list's keyboard road.
         tabindex="-1"
         // Pressing in the grid never takes the focus from the search field.
